@@ -1,0 +1,146 @@
+// The DOS view of the host filesystem. Drive letters map to host directories; paths use
+// backslashes; names are 8.3, upper case, in code page 437. A host name that is not a valid
+// 8.3 name gets a stable NAME~N.EXT alias, as VFAT gives one, so it can still be listed,
+// entered and opened. The view is read-only: nothing here creates or changes a host file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// DOS error numbers.
+inline constexpr int kDosOk = 0;
+inline constexpr int kDosFileNotFound = 2;
+inline constexpr int kDosPathNotFound = 3;
+inline constexpr int kDosAccessDenied = 5;
+inline constexpr int kDosInvalidDrive = 15;
+inline constexpr int kDosNotReady = 21;
+inline constexpr int kDosNoMoreFiles = 18;
+inline constexpr int kDosReadFault = 30;
+
+// File attributes.
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrSystem = 0x04;
+inline constexpr uint8_t kAttrVolume = 0x08;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+// ---- Drives -------------------------------------------------------------------------
+
+// Maps drive letters to host directories from a text such as "C=/;D=/home/me/art".
+// A null or empty map gives C: = "/" and D: = home (when home is set). A malformed map
+// (bad letter, missing "=", relative host path, a letter twice) returns false with a
+// one-line reason in *error and leaves the previous mapping alone.
+bool DosMountDrives(const char* map, const char* home, std::string* error);
+
+// Makes the drive and directory that hold this host directory current. A host directory
+// outside every drive makes the root of C: current. Every other drive starts at its root.
+void DosStartIn(const std::string& host_dir);
+
+// Current drive, 1 = A.
+int DosCurrentDrive();
+// Current directory of a drive (0 = the current drive), with drive letter and colon:
+// "C:\" at the root, "C:\ART\NEW" below it (no trailing backslash).
+std::string DosCurrentDir(int drive = 0);
+// Changes directory as DOS ChDir does: a leading letter and colon first selects that
+// drive (when it exists), the rest, if any, changes that drive's directory.
+// Returns kDosOk, kDosPathNotFound or kDosInvalidDrive.
+int DosChangeDir(std::string_view path);
+// Total size in bytes of a drive (1 = A), -1 for a letter with no mapping or whose host
+// directory is missing. Never asks anyone anything.
+int64_t DosDiskSize(int drive);
+
+// ---- Names and paths ----------------------------------------------------------------
+
+// Full DOS path: drive, colon, backslash, directories from the root, name; "." and ".."
+// resolved; a to z upper-cased. Relative paths are taken from the current directory of
+// their drive. Does not look at the host.
+std::string DosFullPath(std::string_view path);
+// The host path of an existing DOS path (file or directory), or empty with *error set.
+std::string DosHostPath(std::string_view path, int* error);
+// A host path (absolute, or relative to the host's working directory) as a DOS path:
+// the drive whose host directory holds it, then each component by its DOS name. Empty
+// when it lies outside every drive or does not exist.
+std::string DosPathFromHost(const std::string& host_path);
+// Code page 437 upper-casing with the country rules (a..z and the national letters).
+uint8_t DosUpperChar(uint8_t ch);
+std::string DosUpperCase(std::string_view text);
+
+// ---- Directory search ---------------------------------------------------------------
+
+struct DosSearchRec {
+  std::string Name;    // 8.3 DOS name, upper case
+  uint8_t Attr = 0;
+  uint32_t Size = 0;   // bytes, capped at 4 GB - 1
+  uint32_t Time = 0;   // packed DOS date and time
+  // Search state: the matches not yet returned.
+  std::vector<DosSearchRec>* pending = nullptr;
+  size_t next = 0;
+  DosSearchRec() = default;
+  DosSearchRec(const DosSearchRec&) = delete;
+  DosSearchRec& operator=(const DosSearchRec&) = delete;
+  ~DosSearchRec();
+};
+
+// First match of a mask (may hold a directory part and the wildcards * and ?) with the
+// DOS attribute rules: ordinary, read-only and archived entries always qualify; hidden,
+// system and directory entries only when their bit is in attr; volume labels only when
+// attr is exactly kAttrVolume. "." and ".." are found in subdirectories.
+// Returns kDosOk, kDosFileNotFound, kDosPathNotFound, kDosInvalidDrive or kDosNoMoreFiles.
+int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec);
+// Next match; kDosNoMoreFiles when there is none.
+int DosFindNext(DosSearchRec& rec);
+// Attributes of one named entry (no wildcards); kDosOk or an error.
+int DosGetAttr(std::string_view path, uint8_t* attr);
+
+// ---- Environment and command line ---------------------------------------------------
+
+// Environment variable by name (matched in upper case). PATH comes translated into DOS
+// paths: each host directory that lies on a drive, joined by ";".
+std::string DosGetEnv(std::string_view name);
+void DosSetEnv(const std::string& name, const std::string& value);
+// The program's own file name in DOS form (for a host binary "vekview": "VEKVIEW").
+void DosSetProgramName(const std::string& dos_name);
+std::string DosProgramName();
+// The words of the command line after the program name.
+void DosSetCommandLine(const std::vector<std::string>& words);
+const std::vector<std::string>& DosCommandWords();
+
+// ---- Files --------------------------------------------------------------------------
+
+struct DosFile {
+  int fd = -1;
+};
+
+int DosOpenRead(std::string_view path, DosFile& file);  // kDosOk or an error
+int64_t DosFileSize(DosFile& file);                     // -1 when unknown
+int DosSeek(DosFile& file, int64_t offset);
+// Reads up to size bytes; *got tells how many came (0 at the end of the file).
+int DosRead(DosFile& file, void* buffer, size_t size, size_t* got);
+void DosClose(DosFile& file);
+
+// A text file read character by character through a buffer. The text ends at the file's
+// physical end or at its first Ctrl-Z (1Ah), whichever comes first.
+struct DosTextFile {
+  DosFile file;
+  std::vector<uint8_t> buffer;
+  size_t pos = 0;
+  size_t len = 0;
+  bool hit_end = false;  // the physical end or a Ctrl-Z has been reached in the buffer
+  int error = kDosOk;    // first read error
+};
+
+int DosTextOpen(std::string_view path, DosTextFile& text);
+bool DosTextEof(DosTextFile& text);
+// True at a line end: the next character is CR, or the text is at its end.
+bool DosTextEoln(DosTextFile& text);
+// Next character without taking it; 1Ah at the end.
+uint8_t DosTextPeek(DosTextFile& text);
+// Takes the next character; 1Ah at the end.
+uint8_t DosTextGet(DosTextFile& text);
+void DosTextClose(DosTextFile& text);
+
+// Back to an empty state (no drives, no current directories, empty environment); for tests.
+void DosReset();

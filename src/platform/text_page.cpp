@@ -1,0 +1,3 @@
+#include "platform/text_page.h"
+
+uint8_t TextPage[kTextPageBytes] = {};
