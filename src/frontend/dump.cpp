@@ -1,0 +1,85 @@
+#include "frontend/dump.h"
+
+#include <cstdio>
+
+#include "platform/cp437.h"
+
+namespace {
+
+std::string RowText(const Picture& p, int row) {
+  std::string line;
+  for (int c = 0; c < 80; ++c) AppendUtf8(line, Cp437ToUnicode(p.cells[row][c][0]));
+  return line;
+}
+
+void AppendJsonString(std::string& out, const std::string& utf8) {
+  out += '"';
+  for (unsigned char ch : utf8) {
+    if (ch == '"' || ch == '\\') {
+      out += '\\';
+      out += static_cast<char>(ch);
+    } else if (ch < 0x20) {
+      char esc[8];
+      std::snprintf(esc, sizeof esc, "\\u%04x", ch);
+      out += esc;
+    } else {
+      out += static_cast<char>(ch);
+    }
+  }
+  out += '"';
+}
+
+std::string PictureJson(const Picture& p, int exit_code) {
+  std::string out = "{\n";
+  out += "  \"exit_code\": " + std::to_string(exit_code) + ",\n";
+  out += "  \"video_mode\": " + std::to_string(p.video_mode) + ",\n";
+  out += "  \"start_address\": " + std::to_string(p.start_address) + ",\n";
+  out += "  \"preset_row_scan\": " + std::to_string(p.preset_row_scan) + ",\n";
+  out += "  \"cursor\": {\"column\": " + std::to_string(p.cursor_column + 1) +
+         ", \"row\": " + std::to_string(p.cursor_row + 1) +
+         ", \"visible\": " + (p.cursor_visible ? "true" : "false") + "},\n";
+  out += "  \"palette\": [";
+  for (int i = 0; i < 16; ++i) {
+    out += i ? ", [" : "[";
+    out += std::to_string(p.palette[i][0]) + ", " + std::to_string(p.palette[i][1]) + ", " +
+           std::to_string(p.palette[i][2]) + "]";
+  }
+  out += "],\n  \"cells\": [\n";
+  for (int r = 0; r < 25; ++r) {
+    out += "    [";
+    for (int c = 0; c < 80; ++c) {
+      if (c) out += ", ";
+      out += "[" + std::to_string(p.cells[r][c][0]) + ", " + std::to_string(p.cells[r][c][1]) + "]";
+    }
+    out += r < 24 ? "],\n" : "]\n";
+  }
+  out += "  ],\n  \"text\": [\n";
+  for (int r = 0; r < 25; ++r) {
+    out += "    ";
+    AppendJsonString(out, RowText(p, r));
+    out += r < 24 ? ",\n" : "\n";
+  }
+  out += "  ]\n}\n";
+  return out;
+}
+
+}  // namespace
+
+std::string PictureText(const Picture& p) {
+  std::string out;
+  for (int r = 0; r < 25; ++r) {
+    out += RowText(p, r);
+    out += '\n';
+  }
+  return out;
+}
+
+bool WriteDump(const std::string& host_path, const Picture& picture, int exit_code) {
+  bool json = host_path.size() >= 5 && host_path.compare(host_path.size() - 5, 5, ".json") == 0;
+  std::string content = json ? PictureJson(picture, exit_code) : PictureText(picture);
+  FILE* f = host_path == "-" ? stdout : std::fopen(host_path.c_str(), "w");
+  if (f == nullptr) return false;
+  bool ok = std::fwrite(content.data(), 1, content.size(), f) == content.size();
+  if (f != stdout) ok = std::fclose(f) == 0 && ok;
+  return ok;
+}

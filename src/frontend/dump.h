@@ -1,0 +1,11 @@
+// The screen as it stood at the end of a run, for automation.
+#pragma once
+
+#include <string>
+
+#include "platform/display.h"
+
+// Writes FILE.txt (25 lines of UTF-8) or FILE.json; "-" writes the text to standard output.
+bool WriteDump(const std::string& host_path, const Picture& picture, int exit_code);
+// The 25 visible rows as UTF-8 lines.
+std::string PictureText(const Picture& picture);

@@ -1,0 +1,101 @@
+#include "frontend/options.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool TakeValue(const char* arg, const char* name, std::string* value) {
+  size_t n = std::strlen(name);
+  if (std::strncmp(arg, name, n) != 0 || arg[n] != '=') return false;
+  *value = arg + n + 1;
+  return true;
+}
+
+bool EndsWith(const std::string& s, const char* suffix) {
+  size_t n = std::strlen(suffix);
+  return s.size() >= n && s.compare(s.size() - n, n, suffix) == 0;
+}
+
+}  // namespace
+
+const char* UsageText() {
+  return "Usage: vekview [OPTION]... [FILE | MASK]\n"
+         "Browse and view text-mode art (ANS, ASC, NFO, DIZ, Vek) with SAUCE titles.\n"
+         "A single FILE is shown at once; otherwise MASK (such as art/*.ANS) picks what is listed.\n"
+         "\n"
+         "  --display=MODE     auto, terminal or headless (default auto)\n"
+         "  --colors=N         terminal colours: auto, 24bit, 256 or 16\n"
+         "  --clock=KIND       virtual or real (headless defaults to virtual)\n"
+         "  --keys=SCRIPT      headless keys: Enter Esc Space Up Down Left Right PgUp PgDn\n"
+         "                     Home End Tab, a single character, wait=MS; spaces or commas\n"
+         "                     between them. A used-up script ends the run with code 125.\n"
+         "  --dump=FILE        headless: the last screen as FILE.txt or FILE.json\n"
+         "  --frames=FILE      one JSON line per presented frame and per speaker tone\n"
+         "  --video-mode=N     headless: the video mode found at start (default 3)\n"
+         "  --help, --version\n"
+         "\n"
+         "Drives: VEKVIEW_DRIVES=\"C=/;D=/home/me/art\" maps drive letters to host directories\n"
+         "(default C: is / and D: is $HOME). The settings file VekVIEW.INI lies in the\n"
+         "program directory: the current directory when it holds VekVIEW.EXB, else the\n"
+         "directory on PATH that holds the program.\n";
+}
+
+bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
+  bool options_done = false;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (options_done || std::strncmp(arg, "--", 2) != 0) {
+      o->words.emplace_back(arg);
+      continue;
+    }
+    std::string value;
+    if (std::strcmp(arg, "--") == 0) {
+      options_done = true;
+    } else if (std::strcmp(arg, "--help") == 0) {
+      o->help = true;
+    } else if (std::strcmp(arg, "--version") == 0) {
+      o->version = true;
+    } else if (TakeValue(arg, "--display", &value)) {
+      if (value != "auto" && value != "window" && value != "terminal" && value != "headless") {
+        *error = "unknown display '" + value + "' (auto, window, terminal or headless)";
+        return false;
+      }
+      o->display = value;
+    } else if (TakeValue(arg, "--keys", &value)) {
+      o->keys = value;
+    } else if (TakeValue(arg, "--dump", &value)) {
+      if (!EndsWith(value, ".txt") && !EndsWith(value, ".json") && value != "-") {
+        *error = "dump file '" + value + "' must end in .txt or .json";
+        return false;
+      }
+      o->dump = value;
+    } else if (TakeValue(arg, "--frames", &value)) {
+      o->frames = value;
+    } else if (TakeValue(arg, "--colors", &value)) {
+      if (value != "auto" && value != "24bit" && value != "256" && value != "16") {
+        *error = "unknown colour depth '" + value + "' (auto, 24bit, 256 or 16)";
+        return false;
+      }
+      o->colors = value;
+    } else if (TakeValue(arg, "--clock", &value)) {
+      if (value != "virtual" && value != "real") {
+        *error = "unknown clock '" + value + "' (virtual or real)";
+        return false;
+      }
+      o->clock = value;
+    } else if (TakeValue(arg, "--video-mode", &value)) {
+      char* end = nullptr;
+      long mode = std::strtol(value.c_str(), &end, 0);
+      if (value.empty() || *end != '\0' || mode < 0 || mode > 255) {
+        *error = "video mode '" + value + "' is not a number from 0 to 255";
+        return false;
+      }
+      o->video_mode = static_cast<int>(mode);
+    } else {
+      *error = std::string("unknown option '") + arg + "'";
+      return false;
+    }
+  }
+  return true;
+}

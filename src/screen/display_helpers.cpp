@@ -1,0 +1,28 @@
+#include "screen/display_helpers.h"
+
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/vga.h"
+
+void CheckDisplayMode() {
+  uint8_t mode = BiosGetVideoMode();
+  if (mode != 2 && mode != 3 && mode != 7) EndProcess(0);
+}
+
+void WaitRetrace() {
+  while ((PortIn(kPortInputStatus1) & kStatusRetrace) == 0) {
+  }
+}
+
+void WaitRetraceEnd() {
+  WaitRetrace();
+  while ((PortIn(kPortInputStatus1) & kStatusRetrace) != 0) {
+  }
+}
+
+void Beep(uint16_t frequency_hz, uint16_t duration_ms) {
+  ConSound(frequency_hz);
+  ConDelay(duration_ms);
+  ConNoSound();
+}

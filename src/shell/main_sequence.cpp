@@ -1,0 +1,191 @@
+#include "shell/main_sequence.h"
+
+#include <string>
+#include <string_view>
+
+#include "browser/file_list.h"
+#include "browser/picker.h"
+#include "browser/viewer.h"
+#include "music/music.h"
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/process.h"
+#include "platform/short_string.h"
+#include "settings/paths.h"
+#include "settings/settings.h"
+#include "shell/error_screen.h"
+#include "shell/shell_state.h"
+#include "shell/start_menu.h"
+
+namespace {
+
+struct ErrorCase {
+  std::string_view line1;
+  std::string_view line2;
+  int bar_row;
+  bool stops_music;
+  bool shows_cursor;
+  int exit_code;
+};
+
+constexpr ErrorCase kProgramDataNotFound = {
+    "^12ERROR: ^07The programm datas can`t be found.",
+    "       ^09Please add the directory for this programm to your path !!", 15, false, false, 0};
+constexpr ErrorCase kSettingsFileMissing = {"^12ERROR: ^07The file ^14VekVIEW.INI^07 can`t be found.",
+                                            "       ^09Please reinstall this file .....", 15, false,
+                                            false, 3};
+constexpr ErrorCase kDataFileMissing = {"^12ERROR: ^07The file ^14VekVIEW.DAT^07 can`t be found.",
+                                        "       ^09Please reinstall this file .....", 15, false, false,
+                                        0};
+constexpr ErrorCase kStartDirMissing = {
+    "^12ERROR: ^07Your startup directory can`t be found.",
+    "       ^09Please check the settings in the ^11VekVIEW.INI^09 file ....", 16, true, true, 0};
+
+[[noreturn]] void EndWithError(const ErrorCase& error, const std::string* detail) {
+  std::string_view detail_view;
+  if (detail != nullptr) detail_view = *detail;
+  ShowErrorScreen(error.line1, error.line2, detail != nullptr ? &detail_view : nullptr,
+                  error.bar_row);
+  if (error.stops_music && Shell.SoundCard != kNoSoundCard) StopMusic();
+  if (error.shows_cursor) BiosSetCursorShape(7, 8);
+  ConGotoXY(1, error.bar_row + 1);
+  EndProcess(error.exit_code);
+}
+
+std::string WithTrailingBackslash(std::string dir) {
+  if (dir.empty() || dir.back() != '\\') dir += '\\';
+  return dir;
+}
+
+bool LocateProgramDir() {
+  if (FileExists("VekVIEW.EXB")) {
+    Shell.ProgramDir = CutTo(WithTrailingBackslash(DosCurrentDir()), kDirLength);
+  } else {
+    Shell.ProgramDir = SearchPathDir(DosProgramName());
+  }
+  return !Shell.ProgramDir.empty();
+}
+
+// The command line names exactly one ordinary file when the search finds a first match
+// and the search for a second one reports that there are no more files.
+bool FindSingleFile(const std::string& word, std::string* found_name) {
+  DosSearchRec rec;
+  if (DosFindFirst(word, kAttrReadOnly | kAttrArchive, rec) != kDosOk) return false;
+  *found_name = rec.Name;
+  return DosFindNext(rec) == kDosNoMoreFiles;
+}
+
+size_t DirectoryPartLength(std::string_view word) {
+  size_t cut = word.find_last_of("\\:");
+  return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
+// DOS accepts the directory part with its trailing backslash ("C:\ART\"), as the user
+// typed it; the root keeps its backslash.
+void ChangeToMaskDirectory(std::string dir) {
+  if (dir.size() > 1 && dir.back() == '\\' && dir[dir.size() - 2] != ':') dir.pop_back();
+  DosChangeDir(dir);
+}
+
+void TakeCommandLine() {
+  const std::vector<std::string>& words = DosCommandWords();
+  if (words.empty()) return;
+  const std::string& word = words.front();
+  std::string found;
+  size_t dir_length = DirectoryPartLength(word);
+  if (FindSingleFile(word, &found)) {
+    // Open the file the search found, under the directory the user named, however long
+    // that path is.
+    Shell.ChosenFile = word.substr(0, dir_length) + found;
+    ViewArt();
+    RestoreStartState();
+    if (Shell.SoundCard != kNoSoundCard) StopMusic();
+    EndProcess(0);
+  }
+  std::string dir = CutTo(word.substr(0, dir_length), kDirLength);
+  std::string_view rest = std::string_view(word).substr(dir_length);
+  size_t dot = rest.find('.');
+  std::string name = CutTo(rest.substr(0, dot), 8);
+  std::string ext = dot == std::string_view::npos ? std::string() : CutTo(rest.substr(dot), 4);
+  if (name.empty()) name = "*";
+  if (ext.empty()) ext = ".*";
+  Shell.FileMask = CutTo(name + ext, kMaskLength);
+  if (!dir.empty()) ChangeToMaskDirectory(dir);
+}
+
+void RunSetUp() {
+  Shell.StartDir = CutTo(DosCurrentDir(), kFullPathLength);
+  ConClearScreen();
+  Shell.FileMask = "*.*";
+  Shell.SavedVideoMode = BiosGetVideoMode();
+  BiosSetCursorShape(0x20, 0);  // bit 5 of the start line turns the cursor off
+  char letter = 'C';
+  while (letter <= 'Z' && DrivePresent(letter)) ++letter;
+  Shell.LastDrive = static_cast<char>(letter - 1);
+  Shell.TopIndex = 0;
+  Shell.SelectedIndex = 0;
+  TakeCommandLine();
+}
+
+void GoToUploadDir() {
+  Shell.UploadPath = CutTo(ReadSetting(SettingsFile(), "STARTUP", "UPLOADPATH", 255), kDirLength);
+  if (Shell.UploadPath.empty()) return;
+  if (DosChangeDir(Shell.UploadPath) != kDosOk) {
+    // The failed attempt may have selected another drive already.
+    DosChangeDir(Shell.StartDir);
+    std::string detail = "     ^05Directory : ^14" + Shell.UploadPath + " ^02(path not found)";
+    EndWithError(kStartDirMissing, &detail);
+  }
+}
+
+// Returns false when the user chose to quit.
+bool ChooseStartDir() {
+  std::string choice = CountryUpperCase(ReadSetting(SettingsFile(), "STARTUP", "PATHDEFAULT", 20));
+  if (choice == "CURRENT") return true;
+  if (choice == "UPLOAD") {
+    GoToUploadDir();
+    return true;
+  }
+  Shell.StartMenuChoice = static_cast<uint8_t>(StartMenu());
+  if (Shell.StartMenuChoice == 3) return false;
+  if (Shell.StartMenuChoice == 2) GoToUploadDir();
+  return true;
+}
+
+void ReadEdgeSounds() {
+  Shell.TopSound = 0;
+  Shell.BottomSound = 0;
+  if (CountryUpperCase(ReadSetting(SettingsFile(), "SCROLLVIEW", "TOPSOUND", 4)) == "ON")
+    Shell.TopSound = 1;
+  if (CountryUpperCase(ReadSetting(SettingsFile(), "SCROLLVIEW", "BOTTOMSOUND", 4)) == "ON")
+    Shell.BottomSound = 1;
+}
+
+}  // namespace
+
+void RunMainSequence() {
+  if (!LocateProgramDir()) EndWithError(kProgramDataNotFound, nullptr);
+  if (!FileExists(SettingsFile())) EndWithError(kSettingsFileMissing, nullptr);
+  Shell.SoundCard = static_cast<uint16_t>(ReadSettingNumber(SettingsFile(), "SOUND", "SOUNDCARD", 1));
+  if (Shell.SoundCard == 0 || Shell.SoundCard > kNoSoundCard) Shell.SoundCard = kNoSoundCard;
+  if (Shell.SoundCard != kNoSoundCard && !FileExists(Shell.ProgramDir + "VekVIEW.DAT"))
+    EndWithError(kDataFileMissing, nullptr);
+  StartMusic();
+  RunSetUp();
+  ConClearScreen();
+  if (ChooseStartDir()) {
+    ReadEdgeSounds();
+    BuildFileList(false);
+    for (;;) {
+      PickFile();
+      if (Shell.ChosenFile == "*") break;
+      ClearTextPage();
+      ViewArt();
+    }
+  }
+  ExitAnimation();
+  if (Shell.SoundCard != kNoSoundCard) StopMusic();
+  ConGotoXY(1, 22);
+  EndProcess(0);
+}
