@@ -380,6 +380,30 @@ TEST_F(Ansi, SequencesMaySplitAnywhereBetweenChunks) {
   }
 }
 
+TEST_F(Ansi, TextAndSingleBytesDrawTheSame) {
+  std::string art = "\033[?7h\033[1;44;37m";
+  for (int line = 0; line < 90; ++line) {
+    art += "\xDB\xB1\033[3" + std::to_string(line % 8) + "mab\033\033[" + std::string(line % 5, '9') +
+           "C\t\x1A\033[K\033[" + std::to_string(line) + ";;m\033X\b\bq\033[u\n\033[s";
+    art += std::string(static_cast<size_t>(line % 83), 'o');
+  }
+  AnsiSetCursor(70, 3);
+  AnsiWriteText(art);
+  const std::vector<uint8_t> page(TextPage, TextPage + kTextPageBytes);
+  const int32_t column = AnsiColumn, row = AnsiRow, max_row = AnsiMaxRow;
+  const uint8_t attr = TextAttr;
+
+  SetUp();
+  AnsiSetCursor(70, 3);
+  for (const char ch : art) AnsiWriteByte(static_cast<uint8_t>(ch));
+  EXPECT_TRUE(std::equal(page.begin(), page.end(), TextPage));
+  EXPECT_EQ(AnsiColumn, column);
+  EXPECT_EQ(AnsiRow, row);
+  EXPECT_EQ(AnsiMaxRow, max_row);
+  EXPECT_EQ(TextAttr, attr);
+  EXPECT_GE(max_row, 90);  // the stream went well down the page
+}
+
 TEST_F(Ansi, ASequenceLeftOpenContinuesIntoTheNextPicture) {
   AnsiWriteText("x\033[1;");
   StartPicture();
