@@ -57,6 +57,25 @@ std::string MakeArt() {
   return art;
 }
 
+// Share of the bytes that belong to escape sequences; in real art it runs from 25 to 70
+// percent.
+double SequencePercent(std::string_view art) {
+  size_t in_sequences = 0;
+  size_t pos = 0;
+  while (pos < art.size()) {
+    if (art[pos] != '\033') {
+      ++pos;
+      continue;
+    }
+    const size_t start = pos;
+    pos += 2;
+    while (pos < art.size() && ((art[pos] >= '0' && art[pos] <= '9') || art[pos] == ';')) ++pos;
+    pos = pos < art.size() ? pos + 1 : pos;
+    in_sequences += pos - start;
+  }
+  return 100.0 * static_cast<double>(in_sequences) / static_cast<double>(art.size());
+}
+
 struct Chunk {
   std::string_view text;
   bool line_end;
@@ -111,6 +130,7 @@ void BM_AnsiViewerChunks(benchmark::State& state) {
     benchmark::DoNotOptimize(AnsiMaxRow);
   }
   state.SetBytesProcessed(state.iterations() * bytes_per_picture);
+  state.counters["sequence_pct"] = SequencePercent(art);
 }
 BENCHMARK(BM_AnsiViewerChunks);
 

@@ -25,11 +25,17 @@ void ConSound(uint32_t frequency_hz) {
   speaker_calls += "sound " + std::to_string(frequency_hz) + ";";
 }
 
-void ConDelay(uint32_t delay_ms) { speaker_calls += "delay " + std::to_string(delay_ms) + ";"; }
+void ConDelay(uint32_t delay_ms) {
+  speaker_calls += "delay " + std::to_string(delay_ms) + ";";
+}
 
-void ConNoSound() { speaker_calls += "nosound;"; }
+void ConNoSound() {
+  speaker_calls += "nosound;";
+}
 
-void ConReset() { TextAttr = 0x07; }
+void ConReset() {
+  TextAttr = 0x07;
+}
 
 TEST(AnsiStandin, BellSoundsTheSpeakerAt2000HzFor75Ms) {
   AnsiReset();

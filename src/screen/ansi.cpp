@@ -57,7 +57,9 @@ void BlankCell(int32_t column, int32_t row) {
   PokeCell(CellOffset(column, row), kBlank, TextAttr);
 }
 
-void ClearBackground() { TextAttr = static_cast<uint8_t>(TextAttr & ~kBackgroundBits); }
+void ClearBackground() {
+  TextAttr = static_cast<uint8_t>(TextAttr & ~kBackgroundBits);
+}
 
 void RaiseMaxRow() {
   if (AnsiRow > AnsiMaxRow) AnsiMaxRow = AnsiRow;
@@ -121,7 +123,9 @@ void EndSequence() {
   param_next = 0;
 }
 
-bool ParamsLeft() { return param_next < param_length; }
+bool ParamsLeft() {
+  return param_next < param_length;
+}
 
 // The digits up to the next semicolon (none read as 0), and the semicolon is passed. The
 // value is the decimal number modulo 65536 read as signed 16 bits, however many digits
@@ -195,7 +199,9 @@ void SetAttributes() {
   while (ParamsLeft()) ApplyAttribute(NextParam());
 }
 
-bool IsParamChar(uint8_t byte) { return (byte >= '0' && byte <= '9') || byte == ';'; }
+bool IsParamChar(uint8_t byte) {
+  return (byte >= '0' && byte <= '9') || byte == ';';
+}
 
 void KeepParamChar(uint8_t byte) {
   if (param_length < kMaxParamChars) param_chars[param_length++] = static_cast<char>(byte);
@@ -292,7 +298,9 @@ inline void HandleByte(uint8_t byte) {
 
 // Bytes that the Normal state draws as they are: all but ESC, TAB and the controls
 // BEL, BS, LF, VT, FF and CR.
-bool IsPlainGlyph(uint8_t byte) { return byte != 0x1B && (byte < 0x07 || byte > 0x0D); }
+bool IsPlainGlyph(uint8_t byte) {
+  return byte != 0x1B && (byte < 0x07 || byte > 0x0D);
+}
 
 // Plain glyphs are most of every picture, so a run of them is drawn with the cursor held
 // in locals; the effect is that of DrawGlyph and RaiseMaxRow byte by byte. Returns where
@@ -378,4 +386,6 @@ void AnsiWriteText(std::string_view text) {
   }
 }
 
-void AnsiWriteByte(uint8_t byte) { HandleByte(byte); }
+void AnsiWriteByte(uint8_t byte) {
+  HandleByte(byte);
+}
