@@ -3,9 +3,9 @@
 // or an overflowing cursor; the run is then repeated byte by byte through AnsiWriteByte,
 // and the two must leave the same page and state.
 //
-// Build (with a console implementation, for now the benchmark's stand-in):
+// Build:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -Isrc fuzz/ansi_fuzz.cpp \
-//     src/screen/ansi.cpp src/platform/text_page.cpp bench/ansi_bench_console_standin.cpp
+//     src/screen/ansi.cpp src/platform/*.cpp
 //
 // Input: 4 bytes start column, 4 bytes start row, 1 byte attribute, then chunks: a length
 // byte and that many bytes; a length of 0 is the viewer's line end.
@@ -14,6 +14,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/text_page.h"
 #include "screen/ansi.h"
@@ -35,6 +36,8 @@ int32_t ReadInt32(const uint8_t* bytes) {
 }
 
 void Begin(const Start& start) {
+  // The bell waits 75 ms; on the virtual clock that costs nothing.
+  ClockUseVirtual(true);
   std::memset(TextPage, 0, sizeof TextPage);
   AnsiReset();
   TextAttr = start.attr;

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/speaker.h"
 #include "platform/text_page.h"
 
 namespace {
@@ -428,6 +430,21 @@ TEST_F(Ansi, SavedCursorOutlivesThePicture) {
   AnsiWriteText("\033[u");
   EXPECT_EQ(AnsiColumn, 12);
   EXPECT_EQ(AnsiRow, 30);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ansi, BellSoundsTheSpeakerFor75MillisecondsAndDrawsNothing) {
+  ClockUseVirtual(true);
+  int64_t before = ClockNowUs();
+  AnsiWriteText("A\x07" "B");
+  EXPECT_EQ(ClockNowUs() - before, 75000);
+  EXPECT_FALSE(SpeakerIsOn());
+  EXPECT_EQ(CellAt(1, 1).glyph, 'A');
+  EXPECT_EQ(CellAt(2, 1).glyph, 'B');
+  EXPECT_EQ(AnsiColumn, 3);
 }
 
 }  // namespace
