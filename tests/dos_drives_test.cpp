@@ -56,8 +56,8 @@ TEST(DosDrives, DiskSizeIsMinusOneWithoutADirectoryBehindTheLetter) {
   HostTree tree;
   std::string error;
   DosReset();
-  ASSERT_TRUE(DosMountDrives(("C=" + tree.Root() + ";D=" + tree.Path("missing")).c_str(), nullptr,
-                             &error));
+  ASSERT_TRUE(
+      DosMountDrives(("C=" + tree.Root() + ";D=" + tree.Path("missing")).c_str(), nullptr, &error));
   EXPECT_GT(DosDiskSize(3), 0);
   EXPECT_EQ(DosDiskSize(4), -1);
   EXPECT_EQ(DosDiskSize(1), -1);
@@ -108,10 +108,14 @@ TEST(DosDrives, FullPathResolvesWithoutLookingAtTheHost) {
     const char* path;
     const char* full;
   } kCases[] = {
-      {"file.ans", "C:\\ART\\FILE.ANS"},       {"", "C:\\ART"},
-      {"..\\x\\y.txt", "C:\\X\\Y.TXT"},        {"..\\..\\..", "C:\\"},
-      {"\\a\\.\\b", "C:\\A\\B"},               {"d:x\\vekview.exe", "D:\\X\\VEKVIEW.EXE"},
-      {"D:\\", "D:\\"},                        {"c:\\art\\", "C:\\ART"},
+      {"file.ans", "C:\\ART\\FILE.ANS"},
+      {"", "C:\\ART"},
+      {"..\\x\\y.txt", "C:\\X\\Y.TXT"},
+      {"..\\..\\..", "C:\\"},
+      {"\\a\\.\\b", "C:\\A\\B"},
+      {"d:x\\vekview.exe", "D:\\X\\VEKVIEW.EXE"},
+      {"D:\\", "D:\\"},
+      {"c:\\art\\", "C:\\ART"},
       {"NOT\\THERE\\AT\\ALL", "C:\\ART\\NOT\\THERE\\AT\\ALL"},
   };
   for (const auto& c : kCases) EXPECT_EQ(DosFullPath(c.path), c.full) << c.path;

@@ -14,9 +14,10 @@ TEST(DosEnv, PathComesAsDosDirectoriesOnTheDrives) {
   tree.Dir("d/tools");
   tree.File("plain.txt");
   MountTree(tree, true);
-  const std::string host_path = tree.Path("bin") + ":/usr/bin:relative/bin::" +
-                                tree.Path("d/tools/") + ":" + tree.Path("missing") + ":" +
-                                tree.Path("plain.txt") + ":" + tree.Path("Program Files/tool box");
+  const std::string host_path = tree.Path("bin") +
+                                ":/usr/bin:relative/bin::" + tree.Path("d/tools/") + ":" +
+                                tree.Path("missing") + ":" + tree.Path("plain.txt") + ":" +
+                                tree.Path("Program Files/tool box");
   DosSetEnv("PATH", host_path);
   EXPECT_EQ(DosGetEnv("PATH"), "C:\\BIN;D:\\TOOLS;C:\\PROGRA~1\\TOOLBO~1");
   EXPECT_EQ(DosGetEnv("path"), DosGetEnv("PATH"));
@@ -33,8 +34,8 @@ TEST(DosEnv, NamesAreMatchedInUpperCaseAndValuesKept) {
   EXPECT_EQ(DosGetEnv("ComSpec"), "other");
   EXPECT_EQ(DosGetEnv("UNSET"), "");
 
-  const char* const kHost[] = {"PATH=/a", "path=/lower", "HOME=/home/me", "=odd", "NOEQUALS",
-                               "EMPTY=", "X=a=b", nullptr};
+  const char* const kHost[] = {"PATH=/a",  "path=/lower", "HOME=/home/me", "=odd",
+                               "NOEQUALS", "EMPTY=",      "X=a=b",         nullptr};
   DosSetEnvFromHost(kHost);
   EXPECT_EQ(DosGetEnv("HOME"), "/home/me");
   EXPECT_EQ(DosGetEnv("X"), "a=b");

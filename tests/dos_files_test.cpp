@@ -26,7 +26,11 @@ TEST(DosFiles, TextEndsAtTheFirstCtrlZOrThePhysicalEnd) {
     std::string text;
   } kCases[] = {
       {"PLAIN.TXT", "one\r\ntwo\nthree", "one\r\ntwo\nthree"},
-      {"CTRLZ.TXT", std::string("art\x1A" "SAUCE00", 11), "art"},
+      {"CTRLZ.TXT",
+       std::string("art\x1A"
+                   "SAUCE00",
+                   11),
+       "art"},
       {"EMPTY.TXT", "", ""},
       {"ONLYZ.TXT", "\x1A", ""},
       {"BIG.TXT", big + "\x1A" + "tail", big},
@@ -65,7 +69,9 @@ TEST(DosFiles, PeekEolnAndTheEndMark) {
 
 TEST(DosFiles, BinaryReadSeekAndSize) {
   HostTree tree;
-  tree.File("DATA.BIN", std::string("0123456789\x1A" "ABC", 14));
+  tree.File("DATA.BIN", std::string("0123456789\x1A"
+                                    "ABC",
+                                    14));
   MountTree(tree);
   DosFile file;
   ASSERT_EQ(DosOpenRead("C:\\data.bin", file), kDosOk);
@@ -74,7 +80,9 @@ TEST(DosFiles, BinaryReadSeekAndSize) {
   char buffer[16] = {};
   size_t got = 0;
   ASSERT_EQ(DosRead(file, buffer, sizeof buffer, &got), kDosOk);
-  EXPECT_EQ(std::string(buffer, got), std::string("89\x1A" "ABC", 6));  // no text rules here
+  EXPECT_EQ(std::string(buffer, got), std::string("89\x1A"
+                                                  "ABC",
+                                                  6));  // no text rules here
   ASSERT_EQ(DosRead(file, buffer, sizeof buffer, &got), kDosOk);
   EXPECT_EQ(got, 0u);
   EXPECT_NE(DosSeek(file, -1), kDosOk);
@@ -96,8 +104,8 @@ TEST(DosFiles, OnlyOrdinaryFilesOpen) {
     const char* path;
     int error;
   } kCases[] = {
-      {"SUB", kDosAccessDenied},     {"PIPE", kDosAccessDenied},  // would block when read
-      {"SHUT.TXT", kDosAccessDenied}, {"MISSING.TXT", kDosFileNotFound},
+      {"SUB", kDosAccessDenied},          {"PIPE", kDosAccessDenied},  // would block when read
+      {"SHUT.TXT", kDosAccessDenied},     {"MISSING.TXT", kDosFileNotFound},
       {"NODIR\\A.TXT", kDosPathNotFound}, {"Q:\\A.TXT", kDosInvalidDrive},
   };
   for (const auto& c : kCases) {

@@ -23,8 +23,7 @@ TEST(DosNames, UpperCaseFollowsTheCountryTableOfCodePage437) {
     uint8_t ch;
     uint8_t upper;
   } kCases[] = {
-      {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'{', '{'},   {'1', '1'},
-      {0x87, 0x80},  // ç -> Ç
+      {'a', 'A'},   {'z', 'Z'},   {'A', 'A'},   {'{', '{'},   {'1', '1'},   {0x87, 0x80},  // ç -> Ç
       {0x81, 0x9A},  // ü -> Ü
       {0x82, 0x90},  // é -> É
       {0x84, 0x8E},  // ä -> Ä
@@ -41,7 +40,7 @@ TEST(DosNames, UpperCaseFollowsTheCountryTableOfCodePage437) {
       {0x98, 'Y'},   // ÿ
       {0xA0, 'A'},   // á
       {0xA3, 'U'},   // ú
-      {0x80, 0x80},  {0x9B, 0x9B}, {0xE0, 0xE0}, {0xE1, 0xE1}, {0xFF, 0xFF},
+      {0x80, 0x80}, {0x9B, 0x9B}, {0xE0, 0xE0}, {0xE1, 0xE1}, {0xFF, 0xFF},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(DosUpperChar(c.ch), c.upper) << "character " << int{c.ch};
@@ -57,10 +56,10 @@ TEST(DosNames, HostNamesGetTheirOwnNameOrAnAlias) {
       {"readme.txt", "README.TXT"},
       {"UPPER.ANS", "UPPER.ANS"},
       {"Some Long Name.ans", "SOMELO~1.ANS"},
-      {"caf\xC3\xA9.ans", "CAF\x90.ANS"},        // é converts, then É
-      {"na\xC3\xAFve.txt", "NAIVE.TXT"},         // ï becomes the plain capital
+      {"caf\xC3\xA9.ans", "CAF\x90.ANS"},            // é converts, then É
+      {"na\xC3\xAFve.txt", "NAIVE.TXT"},             // ï becomes the plain capital
       {"\xE6\x97\xA5\xE6\x9C\xAC.txt", "__~1.TXT"},  // no code page 437 form
-      {"bad\xFF\xFEname.nfo", "BAD__N~1.NFO"},   // not UTF-8
+      {"bad\xFF\xFEname.nfo", "BAD__N~1.NFO"},       // not UTF-8
       {".bashrc", "BASHRC~1"},
       {"a.b.c", "AB~1.C"},
       {"archive.tar.gz", "ARCHIV~1.GZ"},
@@ -77,13 +76,13 @@ TEST(DosNames, HostNamesGetTheirOwnNameOrAnAlias) {
 }
 
 TEST(DosNames, CollisionsAreResolvedTheSameWayWhateverTheOrder) {
-  std::vector<std::string> hosts = {"abc.txt", "ABC.TXT", "longfilename1.ans", "longfi~1.ans",
-                                    "longfilename2.ans", "Abc.Txt"};
+  std::vector<std::string> hosts = {"abc.txt",      "ABC.TXT",           "longfilename1.ans",
+                                    "longfi~1.ans", "longfilename2.ans", "Abc.Txt"};
   const std::map<std::string, std::string> expected = {
-      {"ABC.TXT", "ABC.TXT"},               // the first valid claimant in byte order
+      {"ABC.TXT", "ABC.TXT"},  // the first valid claimant in byte order
       {"Abc.Txt", "ABC~1.TXT"},
       {"abc.txt", "ABC~2.TXT"},
-      {"longfi~1.ans", "LONGFI~1.ANS"},     // a valid name claims before any alias
+      {"longfi~1.ans", "LONGFI~1.ANS"},  // a valid name claims before any alias
       {"longfilename1.ans", "LONGFI~2.ANS"},
       {"longfilename2.ans", "LONGFI~3.ANS"},
   };
@@ -95,7 +94,8 @@ TEST(DosNames, CollisionsAreResolvedTheSameWayWhateverTheOrder) {
 
 TEST(DosNames, TenOrMoreAliasesOnOneBasisShortenTheName) {
   std::vector<std::string> hosts;
-  for (int i = 0; i < 120; ++i) hosts.push_back("long picture name " + std::to_string(1000 + i) + ".ans");
+  for (int i = 0; i < 120; ++i)
+    hosts.push_back("long picture name " + std::to_string(1000 + i) + ".ans");
   const auto names = Assign(hosts);
   EXPECT_EQ(names.at("long picture name 1000.ans"), "LONGPI~1.ANS");
   EXPECT_EQ(names.at("long picture name 1008.ans"), "LONGPI~9.ANS");
@@ -110,15 +110,32 @@ TEST(DosNames, WildcardsMatchFieldByField) {
     const char* name;
     bool match;
   } kCases[] = {
-      {"*.*", "README.TXT", true},  {"*.*", "NOEXT", true},     {"*.*", ".", true},
-      {"*.*", "..", true},          {"*", "NOEXT", true},       {"*", "README.TXT", false},
-      {"*", ".", true},             {"*.", "NOEXT", true},      {"*.", "A.TXT", false},
-      {"*.ANS", "A.ANS", true},     {"*.ANS", "A.AN", false},   {"*.ANS", "A.ASC", false},
-      {"?.ANS", "A.ANS", true},     {"?.ANS", "AB.ANS", false}, {"A?.ANS", "A.ANS", true},
-      {"A?.ANS", "AB.ANS", true},   {"*.AN?", "X.AN", true},    {"*.AN?", "X.ANS", true},
-      {"A*B.TXT", "AXX.TXT", true}, {"README", "README", true}, {"README", "README.TXT", false},
-      {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true},                 {".", ".", true},
-      {".", "..", false},           {"????????.???", "A.B", true}, {"B*.*", "A.TXT", false},
+      {"*.*", "README.TXT", true},
+      {"*.*", "NOEXT", true},
+      {"*.*", ".", true},
+      {"*.*", "..", true},
+      {"*", "NOEXT", true},
+      {"*", "README.TXT", false},
+      {"*", ".", true},
+      {"*.", "NOEXT", true},
+      {"*.", "A.TXT", false},
+      {"*.ANS", "A.ANS", true},
+      {"*.ANS", "A.AN", false},
+      {"*.ANS", "A.ASC", false},
+      {"?.ANS", "A.ANS", true},
+      {"?.ANS", "AB.ANS", false},
+      {"A?.ANS", "A.ANS", true},
+      {"A?.ANS", "AB.ANS", true},
+      {"*.AN?", "X.AN", true},
+      {"*.AN?", "X.ANS", true},
+      {"A*B.TXT", "AXX.TXT", true},
+      {"README", "README", true},
+      {"README", "README.TXT", false},
+      {"ABCDEFGHIJ.TXT", "ABCDEFGH.TXT", true},
+      {".", ".", true},
+      {".", "..", false},
+      {"????????.???", "A.B", true},
+      {"B*.*", "A.TXT", false},
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(DosFcbMatch(DosFcbFromMask(c.mask), DosFcbFromName(c.name)), c.match)

@@ -1,5 +1,5 @@
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -45,11 +45,14 @@ TEST_F(DosSearch, AttributesDecideWhatASearchFinds) {
   } kCases[] = {
       // Host names in byte order: upper case before lower case.
       {"C:\\ART\\*.*", 0, {"ONE.ANS 20", "SOMELO~1.ANS 20", "NOEXT 20", "TWO.ASC 20"}},
-      {"C:\\ART\\*.*", kAttrDirectory,
+      {"C:\\ART\\*.*",
+       kAttrDirectory,
        {". 10", ".. 10", "ONE.ANS 20", "SUB 10", "SOMELO~1.ANS 20", "NOEXT 20", "TWO.ASC 20"}},
-      {"C:\\ART\\*.*", kAttrHidden,
+      {"C:\\ART\\*.*",
+       kAttrHidden,
        {"HIDDEN~1.NFO 22", "ONE.ANS 20", "SOMELO~1.ANS 20", "NOEXT 20", "TWO.ASC 20"}},
-      {"C:\\ART\\*", kAttrSystem | kAttrDirectory,
+      {"C:\\ART\\*",
+       kAttrSystem | kAttrDirectory,
        {". 10", ".. 10", "SUB 10", "DANGLING 04", "LOOP1 04", "LOOP2 04", "NOEXT 20", "PIPE 04"}},
       {"C:\\ART\\*.AN?", 63, {"ONE.ANS 20", "SOMELO~1.ANS 20"}},
       {"c:\\art\\two.asc", 0, {"TWO.ASC 20"}},
@@ -78,17 +81,21 @@ TEST_F(DosSearch, ErrorsNameWhatIsWrong) {
   tree_.File("SHUT/FILE.TXT");
   chmod(tree_.Path("SHUT").c_str(), 0311);  // can be entered, not listed
   std::string error;
-  ASSERT_TRUE(DosMountDrives(("C=" + tree_.Root() + ";E=" + tree_.Path("gone")).c_str(), nullptr,
-                             &error));
+  ASSERT_TRUE(
+      DosMountDrives(("C=" + tree_.Root() + ";E=" + tree_.Path("gone")).c_str(), nullptr, &error));
   AsOrdinaryUser user;
   const struct {
     const char* mask;
     int expected;
   } kCases[] = {
-      {"C:\\ART\\*.XYZ", kDosNoMoreFiles},   {"C:\\NODIR\\*.*", kDosPathNotFound},
-      {"C:\\ART\\ONE.ANS\\*.*", kDosPathNotFound}, {"C:\\ART\\", kDosPathNotFound},
-      {"F:\\*.*", kDosInvalidDrive},         {"E:\\*.*", kDosInvalidDrive},
-      {"C:\\SHUT\\*.*", kDosAccessDenied},   {"C:\\SHUT\\INNER\\*.*", kDosAccessDenied},
+      {"C:\\ART\\*.XYZ", kDosNoMoreFiles},
+      {"C:\\NODIR\\*.*", kDosPathNotFound},
+      {"C:\\ART\\ONE.ANS\\*.*", kDosPathNotFound},
+      {"C:\\ART\\", kDosPathNotFound},
+      {"F:\\*.*", kDosInvalidDrive},
+      {"E:\\*.*", kDosInvalidDrive},
+      {"C:\\SHUT\\*.*", kDosAccessDenied},
+      {"C:\\SHUT\\INNER\\*.*", kDosAccessDenied},
       {"C:\\..\\*.*", kDosPathNotFound},
   };
   for (const auto& c : kCases) {
@@ -145,7 +152,8 @@ TEST_F(DosSearch, NamesTheHostCannotGiveDosAreListedEnteredAndOpened) {
   const struct {
     const char* path;
     const char* content;
-  } kFiles[] = {{"INNERP~1.ANS", "inside"}, {"..\\RAW__N~1.ANS", "raw bytes"},
+  } kFiles[] = {{"INNERP~1.ANS", "inside"},
+                {"..\\RAW__N~1.ANS", "raw bytes"},
                 {"C:\\ART\\someLo~1.Ans", "long"}};
   for (const auto& f : kFiles) {
     DosFile file;

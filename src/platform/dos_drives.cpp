@@ -16,8 +16,8 @@ namespace {
 constexpr int kDriveCount = 26;
 
 struct Drive {
-  std::string host;               // host directory, no trailing slash ("/" for the root)
-  std::vector<std::string> dir;   // current directory, DOS names from the root down
+  std::string host;              // host directory, no trailing slash ("/" for the root)
+  std::vector<std::string> dir;  // current directory, DOS names from the root down
 };
 
 struct DriveTable {
@@ -27,8 +27,12 @@ struct DriveTable {
 
 DriveTable Drives;
 
-bool IsLetter(char ch) { return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z'); }
-int DriveOfLetter(char ch) { return (ch & ~0x20) - 'A' + 1; }
+bool IsLetter(char ch) {
+  return (ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z');
+}
+int DriveOfLetter(char ch) {
+  return (ch & ~0x20) - 'A' + 1;
+}
 
 std::string TrimHostDir(std::string dir) {
   while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
@@ -164,7 +168,9 @@ void DosStartIn(const std::string& host_dir) {
   Drives.drives[path.drive - 1].dir = path.parts;
 }
 
-int DosCurrentDrive() { return Drives.current; }
+int DosCurrentDrive() {
+  return Drives.current;
+}
 
 std::string DosCurrentDir(int drive) {
   if (drive < 1 || drive > kDriveCount) drive = Drives.current;

@@ -75,15 +75,26 @@ void DosSetEnvFromHost(const char* const* host_environment) {
       const size_t equals = text.find('=');
       if (equals == 0 || equals == std::string_view::npos) continue;
       const std::string name(text.substr(0, equals));
-      if ((DosUpperCase(name) == name) == (pass == 1)) DosSetEnv(name, std::string(text.substr(equals + 1)));
+      if ((DosUpperCase(name) == name) == (pass == 1))
+        DosSetEnv(name, std::string(text.substr(equals + 1)));
     }
   }
 }
 
-void DosSetProgramName(const std::string& dos_name) { Process.program_name = dos_name; }
-std::string DosProgramName() { return Process.program_name; }
+void DosSetProgramName(const std::string& dos_name) {
+  Process.program_name = dos_name;
+}
+std::string DosProgramName() {
+  return Process.program_name;
+}
 
-void DosSetCommandLine(const std::vector<std::string>& words) { Process.command_words = words; }
-const std::vector<std::string>& DosCommandWords() { return Process.command_words; }
+void DosSetCommandLine(const std::vector<std::string>& words) {
+  Process.command_words = words;
+}
+const std::vector<std::string>& DosCommandWords() {
+  return Process.command_words;
+}
 
-void DosResetEnvironment() { Process = ProcessInfo{}; }
+void DosResetEnvironment() {
+  Process = ProcessInfo{};
+}

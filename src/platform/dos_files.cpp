@@ -99,13 +99,17 @@ int DosTextOpen(std::string_view path, DosTextFile& text) {
   return DosOpenRead(path, text.file);
 }
 
-bool DosTextEof(DosTextFile& text) { return !FillText(text); }
+bool DosTextEof(DosTextFile& text) {
+  return !FillText(text);
+}
 
 bool DosTextEoln(DosTextFile& text) {
   return !FillText(text) || text.buffer[text.pos] == kCarriageReturn;
 }
 
-uint8_t DosTextPeek(DosTextFile& text) { return FillText(text) ? text.buffer[text.pos] : kCtrlZ; }
+uint8_t DosTextPeek(DosTextFile& text) {
+  return FillText(text) ? text.buffer[text.pos] : kCtrlZ;
+}
 
 uint8_t DosTextGet(DosTextFile& text) {
   return FillText(text) ? text.buffer[text.pos++] : kCtrlZ;

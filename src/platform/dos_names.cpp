@@ -140,13 +140,16 @@ DosFcbName FcbFrom(std::string_view name, bool wildcards) {
   }
   const size_t dot = name.find('.');
   const std::string_view base = name.substr(0, dot);
-  const std::string_view ext = dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
+  const std::string_view ext =
+      dot == std::string_view::npos ? std::string_view{} : name.substr(dot + 1);
   FillField(base, fcb.data(), 8, wildcards);
   FillField(ext, fcb.data() + 8, 3, wildcards);
   return fcb;
 }
 
-std::string Digits(uint32_t n) { return std::to_string(n); }
+std::string Digits(uint32_t n) {
+  return std::to_string(n);
+}
 
 }  // namespace
 
@@ -162,8 +165,12 @@ std::string DosUpperCase(std::string_view text) {
   return out;
 }
 
-DosFcbName DosFcbFromName(std::string_view dos_name) { return FcbFrom(dos_name, false); }
-DosFcbName DosFcbFromMask(std::string_view mask) { return FcbFrom(mask, true); }
+DosFcbName DosFcbFromName(std::string_view dos_name) {
+  return FcbFrom(dos_name, false);
+}
+DosFcbName DosFcbFromMask(std::string_view mask) {
+  return FcbFrom(mask, true);
+}
 
 bool DosFcbMatch(const DosFcbName& mask, const DosFcbName& name) {
   for (size_t i = 0; i < mask.size(); ++i) {

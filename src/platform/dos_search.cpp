@@ -68,11 +68,12 @@ uint32_t PackDosTime(time_t host_time) {
   if (localtime_r(&host_time, &local) == nullptr || local.tm_year < 80) {
     return (1u << 5 | 1u) << 16;  // 1 January 1980, 00:00:00
   }
-  if (local.tm_year > 207) return ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
-  const uint32_t date = static_cast<uint32_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 |
-                                              local.tm_mday);
-  const uint32_t time = static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 |
-                                              local.tm_sec / 2);
+  if (local.tm_year > 207)
+    return ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
+  const uint32_t date =
+      static_cast<uint32_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  const uint32_t time =
+      static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
   return date << 16 | time;
 }
 
@@ -235,7 +236,9 @@ std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, 
   return table;
 }
 
-void DosForgetDirTables() { Cache = TableCache{}; }
+void DosForgetDirTables() {
+  Cache = TableCache{};
+}
 
 int DosWalkDirs(const DosPath& path, size_t count, std::string* host_dir) {
   if (!DosDriveReady(path.drive)) return kDosInvalidDrive;
@@ -273,7 +276,8 @@ int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec) {
   rec.state.reset();
   rec.next = 0;
   size_t split = mask.rfind('\\');
-  if (split == std::string_view::npos) split = mask.size() >= 2 && mask[1] == ':' ? 1 : std::string_view::npos;
+  if (split == std::string_view::npos)
+    split = mask.size() >= 2 && mask[1] == ':' ? 1 : std::string_view::npos;
   const std::string_view dir_part =
       split == std::string_view::npos ? std::string_view{} : mask.substr(0, split + 1);
   const std::string_view name = mask.substr(dir_part.size());
