@@ -103,7 +103,8 @@ int32_t TextToNumber(std::string_view text) {
 
 std::string LookupSetting(std::string_view file, std::string_view section, std::string_view key,
                           uint8_t max_length, int* error) {
-  const std::string wanted = "[" + CountryUpperCase(section) + "]";
+  std::string wanted(1, '[');
+  wanted.append(CountryUpperCase(section)).push_back(']');
   std::string value;
   DosTextFile text;
   *error = DosTextOpen(file, text);
