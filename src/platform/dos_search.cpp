@@ -1,0 +1,232 @@
+// Directory search: FindFirst/FindNext with the DOS wildcard and attribute rules, the
+// attributes of host entries, and GetAttr.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <ctime>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+// Entries are looked at in batches through one directory handle, opened and closed
+// within each call; the batch grows so a search that stops early stays cheap.
+struct DosSearchState {
+  std::string host_dir;
+  std::string parent_host_dir;  // empty at a drive root, which has no "." and ".."
+  std::shared_ptr<const DosDirTable> table;
+  DosFcbName mask{};
+  uint8_t attr = 0;
+  size_t candidate = 0;  // next index: "." and ".." first (below a root), then the table
+  size_t batch = 8;
+  struct Found {
+    std::string_view name;  // points into the table or at a literal
+    uint8_t attr = 0;
+    uint32_t size = 0;
+    uint32_t time = 0;
+  };
+  std::vector<Found> found;
+  size_t found_pos = 0;
+};
+
+namespace {
+
+// The packed DOS date and time (date in the high word) of a host time stamp, kept within
+// the years DOS can hold, 1980 to 2107.
+uint32_t PackDosTime(time_t host_time) {
+  tm local{};
+  if (localtime_r(&host_time, &local) == nullptr || local.tm_year < 80) {
+    return (1u << 5 | 1u) << 16;  // 1 January 1980, 00:00:00
+  }
+  if (local.tm_year > 207)
+    return ((127u << 9 | 12u << 5 | 31u) << 16) | (23u << 11 | 59u << 5 | 29u);
+  const uint32_t date =
+      static_cast<uint32_t>((local.tm_year - 80) << 9 | (local.tm_mon + 1) << 5 | local.tm_mday);
+  const uint32_t time =
+      static_cast<uint32_t>(local.tm_hour << 11 | local.tm_min << 5 | local.tm_sec / 2);
+  return date << 16 | time;
+}
+
+struct HostEntry {
+  uint8_t attr = 0;
+  uint32_t size = 0;
+  uint32_t time = 0;
+};
+
+// Who we are on the host, to tell from an entry's mode bits whether we may write it.
+// Taken afresh for each search: the effective user may change between searches.
+struct HostIdentity {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;
+  bool read_only_fs = false;
+};
+
+HostIdentity WhoWeAre(const std::string& host_dir) {
+  HostIdentity who;
+  who.uid = geteuid();
+  who.gid = getegid();
+  const int count = getgroups(0, nullptr);
+  if (count > 0) {
+    who.groups.resize(static_cast<size_t>(count));
+    const int got = getgroups(count, who.groups.data());
+    who.groups.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  }
+  struct statvfs fs {};
+  who.read_only_fs = statvfs(host_dir.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+  return who;
+}
+
+// The permission check of the host, done on the mode bits we already have, so a listing
+// costs one system call per entry. The superuser may write anything on a writable file
+// system.
+bool Writable(const struct stat& st, const HostIdentity& who) {
+  if (who.read_only_fs) return false;
+  if (who.uid == 0) return true;
+  if (st.st_uid == who.uid) return (st.st_mode & S_IWUSR) != 0;
+  bool in_group = st.st_gid == who.gid;
+  for (gid_t group : who.groups) in_group = in_group || group == st.st_gid;
+  return (st.st_mode & (in_group ? S_IWGRP : S_IWOTH)) != 0;
+}
+
+// Attributes of a host entry as DOS shows them. An entry that cannot be looked at (a
+// dangling link, a link loop) counts as a system file, as do sockets, devices and fifos,
+// so that ordinary searches pass them by. dir_fd may be AT_FDCWD with a full path.
+HostEntry HostAttributes(int dir_fd, const char* path, std::string_view host_name,
+                         const HostIdentity& who) {
+  HostEntry entry;
+  struct stat st {};
+  if (fstatat(dir_fd, path, &st, 0) != 0) {
+    entry.attr = kAttrSystem;
+    if (fstatat(dir_fd, path, &st, AT_SYMLINK_NOFOLLOW) == 0) entry.time = PackDosTime(st.st_mtime);
+  } else {
+    if (S_ISDIR(st.st_mode)) {
+      entry.attr = kAttrDirectory;
+    } else if (S_ISREG(st.st_mode)) {
+      entry.attr = kAttrArchive;
+      entry.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
+    } else {
+      entry.attr = kAttrSystem;
+    }
+    if (!Writable(st, who)) entry.attr |= kAttrReadOnly;
+    entry.time = PackDosTime(st.st_mtime);
+  }
+  if (!host_name.empty() && host_name[0] == '.' && host_name != "." && host_name != "..") {
+    entry.attr |= kAttrHidden;
+  }
+  return entry;
+}
+
+// Looks at the next batch of candidates and keeps those that the mask and the attributes
+// let through.
+void LookAhead(DosSearchState& state) {
+  state.found.clear();
+  state.found_pos = 0;
+  const size_t dots = state.parent_host_dir.empty() ? 0 : 2;
+  const size_t count = dots + state.table->entries.size();
+  if (state.candidate >= count) return;
+  const HostIdentity who = WhoWeAre(state.host_dir);
+  const int dir_fd = open(state.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  constexpr uint8_t kSpecial = kAttrHidden | kAttrSystem | kAttrDirectory;
+  for (; state.candidate < count && state.found.size() < state.batch; ++state.candidate) {
+    std::string_view name;
+    HostEntry host;
+    if (state.candidate < dots) {
+      name = state.candidate == 0 ? "." : "..";
+      if (!DosFcbMatch(state.mask, DosFcbFromName(name))) continue;
+      const std::string& path = state.candidate == 0 ? state.host_dir : state.parent_host_dir;
+      host = HostAttributes(AT_FDCWD, path.c_str(), name, who);
+    } else {
+      const DosDirEntry& entry = state.table->entries[state.candidate - dots];
+      if (entry.dos_name.empty() || !DosFcbMatch(state.mask, entry.fcb)) continue;
+      name = entry.dos_name;
+      if (dir_fd >= 0) {
+        host = HostAttributes(dir_fd, entry.host_name.c_str(), entry.host_name, who);
+      } else {
+        const std::string path = DosHostJoin(state.host_dir, entry.host_name);
+        host = HostAttributes(AT_FDCWD, path.c_str(), entry.host_name, who);
+      }
+    }
+    if ((host.attr & kSpecial & ~state.attr) != 0) continue;
+    state.found.push_back({name, host.attr, host.size, host.time});
+  }
+  if (dir_fd >= 0) close(dir_fd);
+  state.batch = std::min<size_t>(state.batch * 4, 1024);
+}
+
+int Advance(DosSearchRec& rec) {
+  DosSearchState* state = rec.state.get();
+  if (state == nullptr) return kDosNoMoreFiles;
+  while (state->found_pos >= state->found.size()) {
+    const size_t before = state->candidate;
+    LookAhead(*state);
+    if (state->found.empty() && state->candidate == before) return kDosNoMoreFiles;
+  }
+  const DosSearchState::Found& found = state->found[state->found_pos++];
+  rec.Name = found.name;
+  rec.Attr = found.attr;
+  rec.Size = found.size;
+  rec.Time = found.time;
+  return kDosOk;
+}
+}  // namespace
+
+DosSearchRec::~DosSearchRec() = default;
+
+int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec) {
+  rec.state.reset();
+  size_t split = mask.rfind('\\');
+  if (split == std::string_view::npos)
+    split = mask.size() >= 2 && mask[1] == ':' ? 1 : std::string_view::npos;
+  const std::string_view dir_part =
+      split == std::string_view::npos ? std::string_view{} : mask.substr(0, split + 1);
+  const std::string_view name = mask.substr(dir_part.size());
+  DosPath path;
+  int error = DosParsePath(dir_part, false, &path);
+  if (error != kDosOk) return error;
+  auto state = std::make_shared<DosSearchState>();
+  error = DosWalkDirs(path, path.parts.size(), &state->host_dir);
+  if (error != kDosOk) return error;
+  if (name.empty()) return kDosPathNotFound;
+  // No drive carries a volume label.
+  if (attr == kAttrVolume) return kDosNoMoreFiles;
+  state->table = DosReadDirTable(state->host_dir, &error);
+  if (state->table == nullptr) return error;
+  if (!path.parts.empty()) {
+    const size_t slash = state->host_dir.rfind('/');
+    state->parent_host_dir = slash == 0 ? "/" : state->host_dir.substr(0, slash);
+  }
+  state->mask = DosFcbFromMask(DosUpperCase(name));
+  state->attr = attr;
+  rec.state = std::move(state);
+  const int result = Advance(rec);
+  if (result != kDosOk) rec.state.reset();
+  return result;
+}
+
+int DosFindNext(DosSearchRec& rec) {
+  const int result = Advance(rec);
+  if (result != kDosOk) rec.state.reset();
+  return result;
+}
+
+int DosGetAttr(std::string_view path, uint8_t* attr) {
+  if (path.find_first_of("*?") != std::string_view::npos) return kDosFileNotFound;
+  DosPath parsed;
+  std::string host_path;
+  int error = DosParsePath(path, false, &parsed);
+  if (error == kDosOk) error = DosLocate(parsed, &host_path);
+  if (error != kDosOk) return error;
+  if (parsed.parts.empty()) {
+    *attr = kAttrDirectory;
+    return kDosOk;
+  }
+  const std::string host_dir = host_path.substr(0, host_path.rfind('/'));
+  *attr = HostAttributes(AT_FDCWD, host_path.c_str(), host_path.substr(host_path.rfind('/') + 1),
+                         WhoWeAre(host_dir.empty() ? "/" : host_dir))
+              .attr;
+  return kDosOk;
+}
