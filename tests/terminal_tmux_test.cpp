@@ -161,15 +161,26 @@ TEST(TerminalTmux, ArtAppearsKeysScrollAndEscapeRestores) {
   ExpectRestored(tmux, run);
 }
 
-TEST(TerminalTmux, SigtermRestoresTheTerminal) {
+TEST(TerminalTmux, SignalsEndTheRunAndRestore) {
   if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
-  Tmux tmux(100, 30);
-  ArtRun run;
-  tmux.Type("sh " + run.script + "; echo EXIT=$?");
-  ASSERT_TRUE(tmux.WaitForText("TERMINAL ART TOP")) << tmux.Screen();
-  ASSERT_EQ(kill(run.Pid(), SIGTERM), 0);
-  ASSERT_TRUE(tmux.WaitForText("EXIT=143")) << tmux.Screen();
-  ExpectRestored(tmux, run);
+  struct {
+    int signal;  // sent with kill; 0: Ctrl-C typed
+    const char* exit;
+  } kCases[] = {{SIGTERM, "EXIT=143"}, {SIGHUP, "EXIT=129"}, {0, "EXIT=130"}};
+  for (const auto& tc : kCases) {
+    SCOPED_TRACE(tc.exit);
+    Tmux tmux(100, 30);
+    ArtRun run;
+    tmux.Type("sh " + run.script + "; echo EXIT=$?");
+    ASSERT_TRUE(tmux.WaitForText("TERMINAL ART TOP")) << tmux.Screen();
+    if (tc.signal != 0) {
+      ASSERT_EQ(kill(run.Pid(), tc.signal), 0);
+    } else {
+      tmux.Keys("C-c");
+    }
+    ASSERT_TRUE(tmux.WaitForText(tc.exit)) << tmux.Screen();
+    ExpectRestored(tmux, run);
+  }
 }
 
 TEST(TerminalTmux, SuspendRestoresAndFgRedraws) {
