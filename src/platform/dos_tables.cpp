@@ -103,11 +103,11 @@ std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, 
     *error = errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : kDosAccessDenied;
     return nullptr;
   }
-  std::vector<std::string> names;
+  std::string names;
   errno = 0;
   while (const dirent* item = readdir(dir)) {
     const std::string_view name = item->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") names.append(name).push_back('\0');
   }
   const int read_errno = errno;
   closedir(dir);
