@@ -88,8 +88,11 @@ void DosAssignNames(const std::vector<std::string>& host_names, DosDirTable* tab
 // *error: kDosPathNotFound when it is missing or no directory, kDosAccessDenied when it
 // cannot be read.
 std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, int* error);
-// Forgets every remembered table (the benchmark uses it to measure a cold listing).
+// Forgets every remembered table (the benchmark uses it to measure a cold listing) and
+// goes back to the usual trust delay.
 void DosForgetDirTables();
+// How long after its last change a directory's table may be remembered; for tests.
+void DosSetTableTrustDelay(int64_t delay_ns);
 
 // Walks from the root of path.drive through the first count parts, each a directory.
 // Gives the host directory, or an error: kDosInvalidDrive, kDosPathNotFound (a part that
