@@ -117,6 +117,7 @@ TEST(DosDrives, FullPathResolvesWithoutLookingAtTheHost) {
       {"D:\\", "D:\\"},
       {"c:\\art\\", "C:\\ART"},
       {"NOT\\THERE\\AT\\ALL", "C:\\ART\\NOT\\THERE\\AT\\ALL"},
+      {"1:\\X", ""},
   };
   for (const auto& c : kCases) EXPECT_EQ(DosFullPath(c.path), c.full) << c.path;
 }

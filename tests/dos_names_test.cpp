@@ -10,11 +10,12 @@
 
 namespace {
 
-std::map<std::string, std::string> Assign(std::vector<std::string> host_names) {
+std::map<std::string, std::string> Assign(const std::vector<std::string>& host_names) {
   DosDirTable table;
-  DosAssignNames(std::move(host_names), &table);
+  DosAssignNames(host_names, &table);
   std::map<std::string, std::string> names;
-  for (const DosDirEntry& entry : table.entries) names[entry.host_name] = entry.dos_name;
+  for (const DosDirEntry& entry : table.entries)
+    names[std::string(entry.host_name)] = entry.dos_name;
   return names;
 }
 

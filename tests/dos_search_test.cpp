@@ -10,6 +10,7 @@
 
 #include "dos_test_tree.h"
 #include "platform/dos.h"
+#include "platform/dos_internal.h"
 
 namespace {
 
@@ -174,6 +175,34 @@ TEST_F(DosSearch, ALinkToItsOwnParentEndsAtTheLengthDosAllows) {
   EXPECT_GT(depth, 5);
   EXPECT_LE(DosCurrentDir().size(), 67u);
   EXPECT_EQ(ListDos("*.*", kAttrDirectory), (Names{". 10", ".. 10", "UP 10"}));
+}
+
+TEST_F(DosSearch, ChangesToADirectoryShowAtOnce) {
+  EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), Names{});
+  tree_.File("ART/a long new name.new");
+  EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), (Names{"ALONGN~1.NEW 20"}));
+  tree_.File("ART/a long new name 2.new");
+  std::filesystem::remove(tree_.Path("ART/a long new name.new"));
+  EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), (Names{"ALONGN~1.NEW 20"}));
+  DosFile file;
+  ASSERT_EQ(DosOpenRead("C:\\ART\\ALONGN~1.NEW", file), kDosOk);
+  DosClose(file);
+  EXPECT_EQ(DosPathFromHost(tree_.Path("ART/a long new name 2.new")), "C:\\ART\\ALONGN~1.NEW");
+}
+
+TEST_F(DosSearch, ARememberedTableIsReadAgainWhenTheDirectoryChanges) {
+  DosSetTableTrustDelay(0);
+  // A time stamp well in the past, so the table is remembered at once.
+  struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, tree_.Path("ART").c_str(), times, 0), 0);
+  EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), Names{});
+  tree_.File("ART/a long new name.new");
+  EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), (Names{"ALONGN~1.NEW 20"}));
+  // Setting the time stamp back after a change does not hide it: the change time moved.
+  tree_.File("ART/another.new");
+  ASSERT_EQ(utimensat(AT_FDCWD, tree_.Path("ART").c_str(), times, 0), 0);
+  EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), (Names{"ALONGN~1.NEW 20", "ANOTHER.NEW 20"}));
+  DosForgetDirTables();
 }
 
 TEST_F(DosSearch, ASocketIsASystemEntry) {

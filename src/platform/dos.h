@@ -91,7 +91,8 @@ struct DosSearchRec {
 // DOS attribute rules: ordinary, read-only and archived entries always qualify; hidden,
 // system and directory entries only when their bit is in attr; volume labels only when
 // attr is exactly kAttrVolume. "." and ".." are found in subdirectories.
-// Returns kDosOk, kDosFileNotFound, kDosPathNotFound, kDosInvalidDrive or kDosNoMoreFiles.
+// Returns kDosOk, kDosPathNotFound, kDosInvalidDrive, kDosAccessDenied (a directory that
+// cannot be read) or kDosNoMoreFiles (nothing matches).
 int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec);
 // Next match; kDosNoMoreFiles when there is none.
 int DosFindNext(DosSearchRec& rec);

@@ -208,10 +208,7 @@ int64_t DosDiskSize(int drive) {
 
 std::string DosFullPath(std::string_view path) {
   DosPath parsed;
-  if (DosParsePath(path, true, &parsed) != kDosOk) {
-    parsed.drive = Drives.current;  // a drive "letter" that is none: keep what DOS would
-    parsed.parts.clear();
-  }
+  if (DosParsePath(path, true, &parsed) != kDosOk) return {};  // "1:" names no drive
   // Only a to z are upper-cased here, as DOS does when it expands a path.
   for (std::string& part : parsed.parts) {
     for (char& ch : part) ch = ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 32) : ch;

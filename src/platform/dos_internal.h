@@ -59,22 +59,28 @@ void DosAliasBasis(std::string_view host_name, std::string* base, std::string* e
 
 // One entry of a host directory with the DOS name it goes by.
 struct DosDirEntry {
-  std::string host_name;
+  std::string_view host_name;  // inside DosDirTable::host_names, followed by a NUL
   std::string dos_name;
   DosFcbName fcb{};
 };
 
 // The DOS names of one host directory. entries are sorted by host name (byte order).
 struct DosDirTable {
+  std::string host_names;  // every host name, each followed by a NUL
   std::vector<DosDirEntry> entries;
   std::unordered_map<std::string, uint32_t> by_dos_name;
   const DosDirEntry* Find(std::string_view dos_name) const;
   const DosDirEntry* FindHost(std::string_view host_name) const;
+  DosDirTable() = default;
+  DosDirTable(const DosDirTable&) = delete;  // entries point into host_names
+  DosDirTable& operator=(const DosDirTable&) = delete;
 };
 
 // Gives each host name its DOS name: valid names claim their own upper-case form first
-// (in host-name order), the rest get NAME~N.EXT with the smallest free N.
-void DosAssignNames(std::vector<std::string> host_names, DosDirTable* table);
+// (in host-name order), the rest get NAME~N.EXT with the smallest free N. packed_names
+// holds the host names, each followed by a NUL.
+void DosAssignNames(std::string packed_names, DosDirTable* table);
+void DosAssignNames(const std::vector<std::string>& host_names, DosDirTable* table);
 
 // ---- Directory tables (dos_tables.cpp) -------------------------------------------------
 
@@ -82,8 +88,11 @@ void DosAssignNames(std::vector<std::string> host_names, DosDirTable* table);
 // *error: kDosPathNotFound when it is missing or no directory, kDosAccessDenied when it
 // cannot be read.
 std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, int* error);
-// Forgets every remembered table (the benchmark uses it to measure a cold listing).
+// Forgets every remembered table (the benchmark uses it to measure a cold listing) and
+// goes back to the usual trust delay.
 void DosForgetDirTables();
+// How long after its last change a directory's table may be remembered; for tests.
+void DosSetTableTrustDelay(int64_t delay_ns);
 
 // Walks from the root of path.drive through the first count parts, each a directory.
 // Gives the host directory, or an error: kDosInvalidDrive, kDosPathNotFound (a part that

@@ -261,7 +261,20 @@ const DosDirEntry* DosDirTable::FindHost(std::string_view host_name) const {
   return it != entries.end() && it->host_name == host_name ? &*it : nullptr;
 }
 
-void DosAssignNames(std::vector<std::string> host_names, DosDirTable* table) {
+void DosAssignNames(const std::vector<std::string>& host_names, DosDirTable* table) {
+  std::string packed;
+  for (const std::string& name : host_names) packed.append(name).push_back('\0');
+  DosAssignNames(std::move(packed), table);
+}
+
+void DosAssignNames(std::string packed_names, DosDirTable* table) {
+  table->host_names = std::move(packed_names);
+  std::vector<std::string_view> host_names;
+  for (size_t start = 0; start < table->host_names.size();) {
+    const size_t end = table->host_names.find('\0', start);
+    host_names.emplace_back(table->host_names.data() + start, end - start);
+    start = end + 1;
+  }
   std::sort(host_names.begin(), host_names.end());
   table->entries.clear();
   table->by_dos_name.clear();
@@ -270,7 +283,7 @@ void DosAssignNames(std::vector<std::string> host_names, DosDirTable* table) {
   // Valid names first, so an alias never takes a name that a file carries itself.
   for (size_t i = 0; i < host_names.size(); ++i) {
     DosDirEntry& entry = table->entries[i];
-    entry.host_name = std::move(host_names[i]);
+    entry.host_name = host_names[i];
     std::string exact = DosExactName(entry.host_name);
     if (!exact.empty() && table->by_dos_name.emplace(exact, static_cast<uint32_t>(i)).second) {
       entry.dos_name = std::move(exact);

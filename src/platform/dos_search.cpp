@@ -144,7 +144,7 @@ void LookAhead(DosSearchState& state) {
       if (entry.dos_name.empty() || !DosFcbMatch(state.mask, entry.fcb)) continue;
       name = entry.dos_name;
       if (dir_fd >= 0) {
-        host = HostAttributes(dir_fd, entry.host_name.c_str(), entry.host_name, who);
+        host = HostAttributes(dir_fd, entry.host_name.data(), entry.host_name, who);
       } else {
         const std::string path = DosHostJoin(state.host_dir, entry.host_name);
         host = HostAttributes(AT_FDCWD, path.c_str(), entry.host_name, who);

@@ -17,7 +17,7 @@ namespace {
 // the moment it was read: a change in the same clock tick as the read could otherwise
 // leave the time stamp as it was. Both times are the host's wall clock, the one the file
 // system stamps with; the program's own clock has no part in this.
-constexpr int64_t kRacyWindowNs = 2'000'000'000;
+constexpr int64_t kTrustDelayNs = 2'000'000'000;
 constexpr size_t kCachedTables = 16;
 
 struct CachedTable {
@@ -34,6 +34,7 @@ struct CachedTable {
 struct TableCache {
   std::vector<CachedTable> tables;
   uint64_t uses = 0;
+  int64_t trust_delay_ns = kTrustDelayNs;
 };
 
 TableCache Cache;
@@ -103,11 +104,11 @@ std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, 
     *error = errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : kDosAccessDenied;
     return nullptr;
   }
-  std::vector<std::string> names;
+  std::string names;
   errno = 0;
   while (const dirent* item = readdir(dir)) {
     const std::string_view name = item->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
+    if (name != "." && name != "..") names.append(name).push_back('\0');
   }
   const int read_errno = errno;
   closedir(dir);
@@ -133,16 +134,16 @@ std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, 
   slot->inode = st.st_ino;
   slot->mtime_ns = Nanoseconds(st.st_mtim);
   slot->ctime_ns = Nanoseconds(st.st_ctim);
-  slot->trusted = read_ns - std::max(slot->mtime_ns, slot->ctime_ns) > kRacyWindowNs;
+  slot->trusted = read_ns - std::max(slot->mtime_ns, slot->ctime_ns) > Cache.trust_delay_ns;
   slot->last_use = ++Cache.uses;
   slot->table = table;
   *error = kDosOk;
   return table;
 }
 
-void DosForgetDirTables() {
-  Cache = TableCache{};
-}
+void DosForgetDirTables() { Cache = TableCache{}; }
+
+void DosSetTableTrustDelay(int64_t delay_ns) { Cache.trust_delay_ns = delay_ns; }
 
 int DosWalkDirs(const DosPath& path, size_t count, std::string* host_dir) {
   if (!DosDriveReady(path.drive)) return kDosInvalidDrive;
