@@ -93,7 +93,7 @@ int main(int argc, char** argv) {
     Fail("VEKVIEW_DRIVES: " + error);
   DosStartIn(HostWorkingDir());
   DosSetProgramName(ProgramDosName(argv[0]));
-  if (const char* path = std::getenv("PATH")) DosSetEnv("PATH", path);
+  DosSetEnvFromHost(environ);
   std::vector<std::string> words;
   for (const std::string& word : options.words) words.push_back(TranslateWord(word));
   DosSetCommandLine(words);
