@@ -1,0 +1,308 @@
+#include "screen/ansi.h"
+
+#include "platform/console.h"
+#include "platform/text_page.h"
+
+int32_t AnsiColumn = 0;
+int32_t AnsiRow = 0;
+int32_t AnsiMaxRow = 0;
+
+namespace {
+
+enum class ParserState : uint8_t { kNormal, kEscape, kSequence };
+
+constexpr int32_t kLastColumn = 80;
+constexpr int32_t kLastScreenRow = 25;
+constexpr uint32_t kMaxParamChars = 255;
+constexpr uint8_t kBlank = 0x20;
+constexpr uint8_t kPlainAttr = 0x07;
+constexpr uint8_t kBrightBit = 0x08;
+constexpr uint8_t kBlinkBit = 0x80;
+constexpr uint8_t kBackgroundBits = 0x70;
+constexpr uint32_t kBellFrequencyHz = 2000;
+constexpr uint32_t kBellDuration_ms = 75;
+
+// ANSI colours 0..7 (black, red, green, yellow, blue, magenta, cyan, white) in the
+// adapter's bit order, where blue is bit 0 and red bit 2.
+constexpr uint8_t kAnsiToAdapterColour[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+ParserState parser_state = ParserState::kNormal;
+// Digits and semicolons collected inside ESC [ ... ; later ones are dropped once full.
+char param_chars[kMaxParamChars] = {};
+uint32_t param_length = 0;
+// Where the next parameter starts; taking a parameter moves it past its semicolon.
+uint32_t param_next = 0;
+// ESC [ s stores here; (0, 0) until the first one, so ESC [ u before it goes to (0, 0).
+int32_t saved_column = 0;
+int32_t saved_row = 0;
+
+// The cursor is unchecked and may be taken to the ends of the 32-bit range (by the viewer,
+// by long runs after a TAB, by 16-bit negative parameters); sums wrap there rather than
+// overflow.
+int32_t WrapAdd(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
+}
+
+int32_t WrapSub(int32_t a, int32_t b) {
+  return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
+}
+
+// (row - 1) * 160 + (column - 1) * 2 modulo 2^32; PokeCell keeps the low 16 bits, which is
+// the same as taking the exact value modulo 65536.
+uint32_t CellOffset(int32_t column, int32_t row) {
+  return (static_cast<uint32_t>(row) - 1u) * kRowBytes + (static_cast<uint32_t>(column) - 1u) * 2u;
+}
+
+void BlankCell(int32_t column, int32_t row) {
+  PokeCell(CellOffset(column, row), kBlank, TextAttr);
+}
+
+void ClearBackground() { TextAttr = static_cast<uint8_t>(TextAttr & ~kBackgroundBits); }
+
+void RaiseMaxRow() {
+  if (AnsiRow > AnsiMaxRow) AnsiMaxRow = AnsiRow;
+}
+
+void DrawGlyph(uint8_t glyph) {
+  PokeCell(CellOffset(AnsiColumn, AnsiRow), glyph, TextAttr);
+  AnsiColumn = WrapAdd(AnsiColumn, 1);
+  // Only exactly 81 wraps: a column pushed past 80 by a TAB keeps growing, and its glyphs
+  // land in the cells of the following rows.
+  if (AnsiColumn == kLastColumn + 1) {
+    AnsiColumn = 1;
+    AnsiRow = WrapAdd(AnsiRow, 1);
+  }
+}
+
+void ControlOrGlyph(uint8_t byte) {
+  switch (byte) {
+    case 0x07:  // BEL
+      ConSound(kBellFrequencyHz);
+      ConDelay(kBellDuration_ms);
+      ConNoSound();
+      break;
+    case 0x08:  // BS: erases the cell it steps back onto, climbing to the row above
+      if (AnsiColumn > 1) {
+        AnsiColumn = WrapSub(AnsiColumn, 1);
+        BlankCell(AnsiColumn, AnsiRow);
+      } else if (AnsiRow > 1) {
+        AnsiColumn = kLastColumn;
+        AnsiRow = WrapSub(AnsiRow, 1);
+        BlankCell(AnsiColumn, AnsiRow);
+      }
+      break;
+    case 0x0A:  // LF
+      ClearBackground();
+      AnsiRow = WrapAdd(AnsiRow, 1);
+      break;
+    case 0x0B:  // VT
+      AnsiColumn = 1;
+      AnsiRow = 1;
+      break;
+    case 0x0C:  // FF: home only, the page is not cleared
+      ClearBackground();
+      AnsiColumn = 1;
+      AnsiRow = 1;
+      break;
+    case 0x0D:  // CR
+      ClearBackground();
+      AnsiColumn = 1;
+      break;
+    default:
+      DrawGlyph(byte);
+      break;
+  }
+  RaiseMaxRow();
+}
+
+void EndSequence() {
+  parser_state = ParserState::kNormal;
+  param_length = 0;
+  param_next = 0;
+}
+
+bool ParamsLeft() { return param_next < param_length; }
+
+// The digits up to the next semicolon (none read as 0), and the semicolon is passed. The
+// value is the decimal number modulo 65536 read as signed 16 bits, however many digits
+// it has: accumulating modulo 2^32 and keeping the low 16 bits gives exactly that.
+int32_t NextParam() {
+  uint32_t value = 0;
+  while (param_next < param_length && param_chars[param_next] != ';') {
+    value = value * 10u + static_cast<uint32_t>(param_chars[param_next] - '0');
+    ++param_next;
+  }
+  if (param_next < param_length) ++param_next;
+  return static_cast<int16_t>(static_cast<uint16_t>(value));
+}
+
+// A count for the cursor moves: a missing or zero parameter means 1.
+int32_t NextCount() {
+  const int32_t count = NextParam();
+  return count == 0 ? 1 : count;
+}
+
+// ESC [ row ; column H. Zero or missing means 1, rows stop at 25 and columns at 80, and
+// negative values (16-bit parameters of 32768 and up) pass unclamped.
+void CursorPosition() {
+  int32_t row = NextParam();
+  int32_t column = NextParam();
+  if (row == 0) row = 1;
+  if (row > kLastScreenRow) row = kLastScreenRow;
+  if (column == 0) column = 1;
+  if (column > kLastColumn) column = kLastColumn;
+  AnsiColumn = column;
+  AnsiRow = row;
+}
+
+// ESC [ K. Columns 0..80 are blanked up to 80; any other column (81 and beyond after a
+// TAB or a large C, or negative) blanks only the cell under the cursor, so a wild column
+// never sweeps through the rest of the page.
+void EraseToEndOfLine() {
+  if (AnsiColumn >= 0 && AnsiColumn <= kLastColumn) {
+    for (int32_t column = AnsiColumn; column <= kLastColumn; ++column) BlankCell(column, AnsiRow);
+  } else {
+    BlankCell(AnsiColumn, AnsiRow);
+  }
+}
+
+void ApplyAttribute(int32_t param) {
+  uint32_t attr = TextAttr;
+  if (param == 0) {
+    attr = kPlainAttr;
+  } else if (param == 1) {
+    attr |= kBrightBit;
+  } else if (param == 5) {
+    attr |= kBlinkBit;
+  } else if (param == 7) {
+    // Inverse: bright goes first, then foreground and background change places.
+    const uint32_t foreground = attr & 0x07u;
+    const uint32_t background = (attr >> 4) & 0x07u;
+    attr = (attr & kBlinkBit) | (foreground << 4) | background;
+  } else if (param >= 30 && param <= 37) {
+    attr = (attr & 0xF8u) | kAnsiToAdapterColour[param - 30];
+  } else if (param >= 40 && param <= 47) {
+    attr = (attr & 0x8Fu) | (static_cast<uint32_t>(kAnsiToAdapterColour[param - 40]) << 4);
+  }
+  TextAttr = static_cast<uint8_t>(attr);
+}
+
+void SetAttributes() {
+  if (param_length == 0) {
+    ApplyAttribute(0);
+    return;
+  }
+  while (ParamsLeft()) ApplyAttribute(NextParam());
+}
+
+void SequenceByte(uint8_t byte) {
+  if ((byte >= '0' && byte <= '9') || byte == ';') {
+    if (param_length < kMaxParamChars) param_chars[param_length++] = static_cast<char>(byte);
+    return;
+  }
+  if (byte == '?') return;  // private marker: ESC [ ? 7 h reads like ESC [ 7 h
+  int32_t row = 0;
+  int32_t column = 0;
+  switch (byte) {
+    case 'H':
+    case 'f':
+      CursorPosition();
+      break;
+    case 'A':
+      row = WrapSub(AnsiRow, NextCount());
+      AnsiRow = row < 1 ? 1 : row;
+      break;
+    case 'B':
+      // Clamps to the bottom of the screen whatever the current row.
+      row = WrapAdd(AnsiRow, NextCount());
+      AnsiRow = row > kLastScreenRow ? kLastScreenRow : row;
+      break;
+    case 'C':
+      // Past the right edge the column goes back to 1 on the same row.
+      column = WrapAdd(AnsiColumn, NextCount());
+      AnsiColumn = column > kLastColumn ? 1 : column;
+      break;
+    case 'D':
+      column = WrapSub(AnsiColumn, NextCount());
+      AnsiColumn = column < 1 ? 1 : column;
+      break;
+    case 'J':
+      ConClearScreen();
+      AnsiColumn = 1;
+      AnsiRow = 1;
+      break;
+    case 'K':
+      EraseToEndOfLine();
+      break;
+    case 'm':
+      SetAttributes();
+      break;
+    case 's':
+      saved_column = AnsiColumn;
+      saved_row = AnsiRow;
+      break;
+    case 'u':
+      AnsiColumn = saved_column;
+      AnsiRow = saved_row;
+      break;
+    default:
+      // Any other letter, and control bytes such as CR, LF and ESC, end the sequence
+      // without acting.
+      break;
+  }
+  EndSequence();
+}
+
+inline void HandleByte(uint8_t byte) {
+  switch (parser_state) {
+    case ParserState::kNormal:
+      if (byte == 0x1B) {
+        parser_state = ParserState::kEscape;
+      } else if (byte == 0x09) {
+        // TAB: next multiple of 8, no upper bound, AnsiMaxRow untouched.
+        AnsiColumn = static_cast<int32_t>(static_cast<uint32_t>(AnsiColumn / 8 + 1) * 8u);
+      } else {
+        ControlOrGlyph(byte);
+      }
+      break;
+    case ParserState::kEscape:
+      if (byte == '[') {
+        parser_state = ParserState::kSequence;
+        param_length = 0;
+        param_next = 0;
+      } else {
+        parser_state = ParserState::kNormal;  // the byte is swallowed
+      }
+      break;
+    case ParserState::kSequence:
+      SequenceByte(byte);
+      break;
+  }
+}
+
+}  // namespace
+
+void AnsiInit() {
+  // The page is the platform's TextPage, which every store below addresses directly.
+  AnsiReset();
+}
+
+void AnsiReset() {
+  AnsiColumn = 0;
+  AnsiRow = 0;
+  AnsiMaxRow = 0;
+  saved_column = 0;
+  saved_row = 0;
+  EndSequence();
+}
+
+void AnsiSetCursor(int32_t column, int32_t row) {
+  AnsiColumn = column;
+  AnsiRow = row;
+}
+
+void AnsiWriteText(std::string_view text) {
+  for (const char ch : text) HandleByte(static_cast<uint8_t>(ch));
+}
+
+void AnsiWriteByte(uint8_t byte) { HandleByte(byte); }

@@ -1,0 +1,40 @@
+// The ANSI interpreter: turns the bytes of an art file into cells of the text page.
+//
+// It keeps its own cursor in page coordinates (column 1..80, row from 1 and growing far
+// below the 25 visible rows), understands cursor movement, erase, colour and save/restore
+// sequences, and draws every other byte as a glyph straight into TextPage in the console's
+// current attribute (TextAttr), which the colour sequences also change.
+//
+// The parser state survives between calls, so a sequence may be split across chunks and
+// even across pictures; the interpreter never resets itself.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+// Cursor in page coordinates, 1-based. Nothing keeps them in range: the viewer and the
+// sequences may take them anywhere a 32-bit value reaches, and cells are addressed modulo
+// the 64 KB of the page.
+extern int32_t AnsiColumn;
+extern int32_t AnsiRow;
+// Highest AnsiRow seen after a control byte or glyph; the viewer resets it per picture and
+// adds its own line ends, and reads it afterwards as the height of the art.
+extern int32_t AnsiMaxRow;
+
+// Points the interpreter at the text page and puts it in its start state. Runs once
+// before anything else of the interpreter.
+void AnsiInit();
+
+// Back to the zeroed start state: cursor and saved cursor (0, 0), AnsiMaxRow 0, parser
+// Normal with no parameter text. Leaves the page and the attribute alone.
+void AnsiReset();
+
+// Sets AnsiColumn and AnsiRow, unchecked.
+void AnsiSetCursor(int32_t column, int32_t row);
+
+// Each byte, first to last, through AnsiWriteByte. The viewer hands over chunks of at
+// most 255 bytes; longer texts are handled in full all the same.
+void AnsiWriteText(std::string_view text);
+
+// One byte through the state machine.
+void AnsiWriteByte(uint8_t byte);
