@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -70,13 +71,16 @@ std::string DosUpperCase(std::string_view text);
 
 // ---- Directory search ---------------------------------------------------------------
 
+struct DosSearchState;
+
 struct DosSearchRec {
   std::string Name;    // 8.3 DOS name, upper case
   uint8_t Attr = 0;
   uint32_t Size = 0;   // bytes, capped at 4 GB - 1
   uint32_t Time = 0;   // packed DOS date and time
-  // Search state: the matches not yet returned.
-  std::vector<DosSearchRec>* pending = nullptr;
+  // Search state: the directory being searched and the position of the next candidate.
+  // It holds no host file open between calls.
+  std::shared_ptr<DosSearchState> state;
   size_t next = 0;
   DosSearchRec() = default;
   DosSearchRec(const DosSearchRec&) = delete;
@@ -101,6 +105,9 @@ int DosGetAttr(std::string_view path, uint8_t* attr);
 // paths: each host directory that lies on a drive, joined by ";".
 std::string DosGetEnv(std::string_view name);
 void DosSetEnv(const std::string& name, const std::string& value);
+// Takes over the host environment ("NAME=value" texts, null-terminated list, as environ).
+// Where two host names differ only in case, the one written in upper case wins.
+void DosSetEnvFromHost(const char* const* host_environment);
 // The program's own file name in DOS form (for a host binary "vekview": "VEKVIEW").
 void DosSetProgramName(const std::string& dos_name);
 std::string DosProgramName();

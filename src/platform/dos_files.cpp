@@ -1,0 +1,126 @@
+// Reading files: binary access by offset, and text read character by character through a
+// buffer up to the physical end or the first Ctrl-Z. Nothing is ever opened for writing.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+namespace {
+
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr size_t kTextBufferBytes = 16 * 1024;
+
+// Fills the text buffer when it is used up; false at the end of the text.
+bool FillText(DosTextFile& text) {
+  if (text.pos < text.len) return true;
+  if (text.hit_end) return false;
+  text.buffer.resize(kTextBufferBytes);
+  size_t got = 0;
+  const int error = DosRead(text.file, text.buffer.data(), text.buffer.size(), &got);
+  text.pos = 0;
+  text.len = got;
+  if (error != kDosOk) {
+    text.error = error;
+    text.hit_end = true;
+    text.len = 0;
+  } else if (got == 0) {
+    text.hit_end = true;
+  }
+  const void* ctrl_z = std::memchr(text.buffer.data(), kCtrlZ, text.len);
+  if (ctrl_z != nullptr) {
+    text.len = static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - text.buffer.data());
+    text.hit_end = true;
+  }
+  return text.pos < text.len;
+}
+
+}  // namespace
+
+int DosOpenRead(std::string_view path, DosFile& file) {
+  file.fd = -1;
+  int error = kDosOk;
+  const std::string host = DosHostPath(path, &error);
+  if (error != kDosOk) return error;
+  // Opened without blocking, so a fifo cannot hang the program; only ordinary files are
+  // read. DOS answers access denied for a directory, and so it does here for the rest.
+  const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) return DosErrorFromErrno(errno);
+  struct stat st {};
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return kDosAccessDenied;
+  }
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  file.fd = fd;
+  return kDosOk;
+}
+
+int64_t DosFileSize(DosFile& file) {
+  struct stat st {};
+  if (file.fd < 0 || fstat(file.fd, &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+int DosSeek(DosFile& file, int64_t offset) {
+  if (file.fd < 0) return kDosAccessDenied;
+  if (offset < 0) return kDosReadFault;
+  if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return DosErrorFromErrno(errno);
+  return kDosOk;
+}
+
+int DosRead(DosFile& file, void* buffer, size_t size, size_t* got) {
+  *got = 0;
+  if (file.fd < 0) return kDosAccessDenied;
+  auto* bytes = static_cast<uint8_t*>(buffer);
+  while (*got < size) {
+    const ssize_t n = read(file.fd, bytes + *got, size - *got);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return DosErrorFromErrno(errno);
+    if (n == 0) break;
+    *got += static_cast<size_t>(n);
+  }
+  return kDosOk;
+}
+
+void DosClose(DosFile& file) {
+  if (file.fd >= 0) close(file.fd);
+  file.fd = -1;
+}
+
+int DosTextOpen(std::string_view path, DosTextFile& text) {
+  DosTextClose(text);
+  return DosOpenRead(path, text.file);
+}
+
+bool DosTextEof(DosTextFile& text) {
+  return !FillText(text);
+}
+
+bool DosTextEoln(DosTextFile& text) {
+  return !FillText(text) || text.buffer[text.pos] == kCarriageReturn;
+}
+
+uint8_t DosTextPeek(DosTextFile& text) {
+  return FillText(text) ? text.buffer[text.pos] : kCtrlZ;
+}
+
+uint8_t DosTextGet(DosTextFile& text) {
+  return FillText(text) ? text.buffer[text.pos++] : kCtrlZ;
+}
+
+void DosTextClose(DosTextFile& text) {
+  DosClose(text.file);
+  text.buffer.clear();
+  text.buffer.shrink_to_fit();
+  text.pos = 0;
+  text.len = 0;
+  text.hit_end = false;
+  text.error = kDosOk;
+}

@@ -1,0 +1,101 @@
+// What the parts of the DOS view share among themselves: the drive table, parsed DOS
+// paths, the name tables of host directories and the walk from a drive root to a
+// directory. Nothing outside src/platform/dos_*.cpp includes this (the benchmark aside).
+#pragma once
+
+#include <sys/stat.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The longest DOS directory path, drive letter, colon and root backslash included.
+inline constexpr size_t kDosMaxDirChars = 67;
+
+// ---- Drives (dos_drives.cpp) ----------------------------------------------------------
+
+// Host directory of a drive (1 = A), empty when the letter has no mapping.
+const std::string& DosDriveHost(int drive);
+// True when the drive is mapped and its host directory exists.
+bool DosDriveReady(int drive);
+
+// A DOS path taken apart: its drive and the names from the root down, upper-cased, with
+// "." and ".." steps resolved.
+struct DosPath {
+  int drive = 0;
+  std::vector<std::string> parts;
+};
+
+// Takes a DOS path apart against the current directory of its drive. A ".." at the root
+// stays at the root when clamp_at_root is set and is kDosPathNotFound otherwise. A drive
+// letter that is not A to Z gives kDosInvalidDrive. Does not look at the host.
+int DosParsePath(std::string_view path, bool clamp_at_root, DosPath* out);
+// "C:\" or "C:\ART\NEW" for the first count parts of a parsed path.
+std::string DosPathText(const DosPath& path, size_t count);
+
+// ---- Names (dos_names.cpp) -------------------------------------------------------------
+
+// A name in the 11-character form of a directory entry: 8 of name, 3 of extension,
+// padded with blanks.
+using DosFcbName = std::array<char, 11>;
+DosFcbName DosFcbFromName(std::string_view dos_name);
+// The same form for a search mask: "*" fills the rest of its field with "?".
+DosFcbName DosFcbFromMask(std::string_view mask);
+bool DosFcbMatch(const DosFcbName& mask, const DosFcbName& name);
+
+// True for a valid upper-case 8.3 name: 1 to 8 name characters, optionally a dot and 1 to
+// 3 extension characters, all of them allowed in DOS names.
+bool DosValidName(std::string_view dos_name);
+// The host name as an upper-cased 8.3 name when it is valid UTF-8, every character has an
+// exact code page 437 form and the result is a valid 8.3 name; empty otherwise.
+std::string DosExactName(std::string_view host_name);
+// The alias parts of a host name: up to 6 name characters and up to 3 of the last
+// extension, spaces and extra dots dropped, characters DOS does not allow as "_".
+void DosAliasBasis(std::string_view host_name, std::string* base, std::string* ext);
+
+// One entry of a host directory with the DOS name it goes by.
+struct DosDirEntry {
+  std::string host_name;
+  std::string dos_name;
+  DosFcbName fcb{};
+};
+
+// The DOS names of one host directory. entries are sorted by host name (byte order).
+struct DosDirTable {
+  std::vector<DosDirEntry> entries;
+  std::unordered_map<std::string, uint32_t> by_dos_name;
+  const DosDirEntry* Find(std::string_view dos_name) const;
+  const DosDirEntry* FindHost(std::string_view host_name) const;
+};
+
+// Gives each host name its DOS name: valid names claim their own upper-case form first
+// (in host-name order), the rest get NAME~N.EXT with the smallest free N.
+void DosAssignNames(std::vector<std::string> host_names, DosDirTable* table);
+
+// ---- Directory tables (dos_search.cpp) -------------------------------------------------
+
+// The name table of a host directory, read again when the directory has changed.
+// *error: kDosPathNotFound when it is missing or no directory, kDosAccessDenied when it
+// cannot be read.
+std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, int* error);
+// Forgets every remembered table (the benchmark uses it to measure a cold listing).
+void DosForgetDirTables();
+
+// Walks from the root of path.drive through the first count parts, each a directory.
+// Gives the host directory, or an error: kDosInvalidDrive, kDosPathNotFound (a part that
+// is missing, no directory, or a path longer than DOS allows) or kDosAccessDenied (a
+// directory on the way that cannot be read).
+int DosWalkDirs(const DosPath& path, size_t count, std::string* host_dir);
+// Host path of the named entry of a parsed path (the drive root for a path
+// without parts). Errors as DosWalkDirs, and kDosFileNotFound for a missing last part.
+int DosLocate(const DosPath& path, std::string* host_path);
+
+// Maps a host errno to a DOS error number.
+int DosErrorFromErrno(int host_errno);
+
+// ---- Environment (dos_env.cpp) ---------------------------------------------------------
+void DosResetEnvironment();

@@ -1,0 +1,193 @@
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "dos_test_tree.h"
+#include "platform/dos.h"
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+void GiveToOrdinaryUser(const std::string& path) {
+  if (geteuid() == 0 && chown(path.c_str(), 65534, 65534) != 0) ADD_FAILURE() << "chown " << path;
+}
+
+class DosSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tree_.File("ART/ONE.ANS", "one");
+    tree_.File("ART/two.asc", "two!");
+    tree_.File("ART/Some Long Name.ans", "long");
+    tree_.File("ART/.hidden.nfo");
+    tree_.File("ART/noext");
+    tree_.Dir("ART/SUB");
+    tree_.Link("nowhere", "ART/dangling");
+    tree_.Link("loop1", "ART/loop2");
+    tree_.Link("loop2", "ART/loop1");
+    ASSERT_EQ(mkfifo(tree_.Path("ART/pipe").c_str(), 0644), 0);
+    MountTree(tree_);
+  }
+  HostTree tree_;
+};
+
+TEST_F(DosSearch, AttributesDecideWhatASearchFinds) {
+  const struct {
+    const char* mask;
+    uint8_t attr;
+    Names expected;
+  } kCases[] = {
+      // Host names in byte order: upper case before lower case.
+      {"C:\\ART\\*.*", 0, {"ONE.ANS 20", "SOMELO~1.ANS 20", "NOEXT 20", "TWO.ASC 20"}},
+      {"C:\\ART\\*.*",
+       kAttrDirectory,
+       {". 10", ".. 10", "ONE.ANS 20", "SUB 10", "SOMELO~1.ANS 20", "NOEXT 20", "TWO.ASC 20"}},
+      {"C:\\ART\\*.*",
+       kAttrHidden,
+       {"HIDDEN~1.NFO 22", "ONE.ANS 20", "SOMELO~1.ANS 20", "NOEXT 20", "TWO.ASC 20"}},
+      {"C:\\ART\\*",
+       kAttrSystem | kAttrDirectory,
+       {". 10", ".. 10", "SUB 10", "DANGLING 04", "LOOP1 04", "LOOP2 04", "NOEXT 20", "PIPE 04"}},
+      {"C:\\ART\\*.AN?", 63, {"ONE.ANS 20", "SOMELO~1.ANS 20"}},
+      {"c:\\art\\two.asc", 0, {"TWO.ASC 20"}},
+      {"C:\\ART", kAttrDirectory, {"ART 10"}},
+      {"C:\\ART", 0, {}},
+      {"C:\\*.*", kAttrDirectory, {"ART 10"}},  // no "." and ".." at a drive root
+      {"C:\\ART\\*.*", kAttrVolume, {}},
+  };
+  for (const auto& c : kCases) {
+    EXPECT_EQ(ListDos(c.mask, c.attr), c.expected) << c.mask << " attr " << int{c.attr};
+  }
+}
+
+TEST_F(DosSearch, ReadOnlyIsWhatWeCannotWrite) {
+  tree_.File("RO/MINE.TXT");
+  tree_.File("RO/LOCKED.TXT");
+  GiveToOrdinaryUser(tree_.Path("RO/MINE.TXT"));
+  GiveToOrdinaryUser(tree_.Path("RO/LOCKED.TXT"));
+  chmod(tree_.Path("RO/LOCKED.TXT").c_str(), 0444);
+  AsOrdinaryUser user;
+  EXPECT_EQ(ListDos("C:\\RO\\*.TXT", 0), (Names{"LOCKED.TXT 21", "MINE.TXT 20"}));
+}
+
+TEST_F(DosSearch, ErrorsNameWhatIsWrong) {
+  tree_.Dir("SHUT/INNER");
+  tree_.File("SHUT/FILE.TXT");
+  chmod(tree_.Path("SHUT").c_str(), 0311);  // can be entered, not listed
+  std::string error;
+  ASSERT_TRUE(
+      DosMountDrives(("C=" + tree_.Root() + ";E=" + tree_.Path("gone")).c_str(), nullptr, &error));
+  AsOrdinaryUser user;
+  const struct {
+    const char* mask;
+    int expected;
+  } kCases[] = {
+      {"C:\\ART\\*.XYZ", kDosNoMoreFiles},
+      {"C:\\NODIR\\*.*", kDosPathNotFound},
+      {"C:\\ART\\ONE.ANS\\*.*", kDosPathNotFound},
+      {"C:\\ART\\", kDosPathNotFound},
+      {"F:\\*.*", kDosInvalidDrive},
+      {"E:\\*.*", kDosInvalidDrive},
+      {"C:\\SHUT\\*.*", kDosAccessDenied},
+      {"C:\\SHUT\\INNER\\*.*", kDosAccessDenied},
+      {"C:\\..\\*.*", kDosPathNotFound},
+  };
+  for (const auto& c : kCases) {
+    DosSearchRec rec;
+    EXPECT_EQ(DosFindFirst(c.mask, kAttrDirectory, rec), c.expected) << c.mask;
+  }
+  DosSearchRec rec;
+  ASSERT_EQ(DosFindFirst("C:\\ART\\ONE.ANS", 0, rec), kDosOk);
+  EXPECT_EQ(DosFindNext(rec), kDosNoMoreFiles);
+  EXPECT_EQ(DosFindNext(rec), kDosNoMoreFiles);
+
+  uint8_t attr = 0;
+  EXPECT_EQ(DosGetAttr("C:\\ART\\MISSING.TXT", &attr), kDosFileNotFound);
+  EXPECT_EQ(DosGetAttr("C:\\NODIR\\ONE.ANS", &attr), kDosPathNotFound);
+  EXPECT_EQ(DosGetAttr("C:\\ART\\*.ANS", &attr), kDosFileNotFound);
+  EXPECT_EQ(DosGetAttr("F:\\X", &attr), kDosInvalidDrive);
+  EXPECT_EQ(DosGetAttr("C:\\SHUT\\FILE.TXT", &attr), kDosAccessDenied);
+  ASSERT_EQ(DosGetAttr("C:\\ART\\SUB", &attr), kDosOk);
+  EXPECT_EQ(attr & kAttrDirectory, kAttrDirectory);
+  ASSERT_EQ(DosGetAttr("C:\\ART\\.", &attr), kDosOk);  // the directory itself
+  EXPECT_EQ(attr & kAttrDirectory, kAttrDirectory);
+}
+
+TEST_F(DosSearch, SizeAndTimeComeFromTheHost) {
+  const std::string path = tree_.Path("ART/two.asc");
+  struct timespec times[2] = {{0, UTIME_OMIT}, {0, 0}};
+  struct tm when {};
+  when.tm_year = 1994 - 1900, when.tm_mon = 5, when.tm_mday = 17;
+  when.tm_hour = 13, when.tm_min = 45, when.tm_sec = 31, when.tm_isdst = -1;
+  times[1].tv_sec = mktime(&when);
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  DosSearchRec rec;
+  ASSERT_EQ(DosFindFirst("C:\\ART\\TWO.ASC", 0, rec), kDosOk);
+  EXPECT_EQ(rec.Size, 4u);
+  const uint32_t date = (14u << 9) | (6u << 5) | 17u;
+  const uint32_t time = (13u << 11) | (45u << 5) | 15u;
+  EXPECT_EQ(rec.Time, date << 16 | time);
+
+  times[1].tv_sec = 0;  // 1970: before DOS time begins
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_EQ(DosFindFirst("C:\\ART\\TWO.ASC", 0, rec), kDosOk);
+  EXPECT_EQ(rec.Time, ((1u << 5) | 1u) << 16);
+}
+
+TEST_F(DosSearch, NamesTheHostCannotGiveDosAreListedEnteredAndOpened) {
+  tree_.File("ART/Mixed Case Folder/inner picture.ans", "inside");
+  tree_.File(std::string("ART/raw\xFF\xFEname.ans"), "raw bytes");
+  EXPECT_EQ(ListDos("C:\\ART\\MIXEDC~1", kAttrDirectory), (Names{"MIXEDC~1 10"}));
+  EXPECT_EQ(ListDos("C:\\ART\\RAW*.*", 0), (Names{"RAW__N~1.ANS 20"}));
+  ASSERT_EQ(DosChangeDir("C:\\ART\\mixedc~1"), kDosOk);
+  EXPECT_EQ(DosCurrentDir(), "C:\\ART\\MIXEDC~1");
+  EXPECT_EQ(ListDos("*.ANS", 0), (Names{"INNERP~1.ANS 20"}));
+
+  const struct {
+    const char* path;
+    const char* content;
+  } kFiles[] = {{"INNERP~1.ANS", "inside"},
+                {"..\\RAW__N~1.ANS", "raw bytes"},
+                {"C:\\ART\\someLo~1.Ans", "long"}};
+  for (const auto& f : kFiles) {
+    DosFile file;
+    ASSERT_EQ(DosOpenRead(f.path, file), kDosOk) << f.path;
+    char buffer[32] = {};
+    size_t got = 0;
+    EXPECT_EQ(DosRead(file, buffer, sizeof buffer, &got), kDosOk);
+    EXPECT_EQ(std::string(buffer, got), f.content);
+    DosClose(file);
+  }
+}
+
+TEST_F(DosSearch, ALinkToItsOwnParentEndsAtTheLengthDosAllows) {
+  tree_.Link("..", "ART/SUB/UP");
+  int depth = 0;
+  ASSERT_EQ(DosChangeDir("C:\\ART\\SUB"), kDosOk);
+  while (DosChangeDir("UP\\SUB") == kDosOk) ++depth;
+  EXPECT_GT(depth, 5);
+  EXPECT_LE(DosCurrentDir().size(), 67u);
+  EXPECT_EQ(ListDos("*.*", kAttrDirectory), (Names{". 10", ".. 10", "UP 10"}));
+}
+
+TEST_F(DosSearch, ASocketIsASystemEntry) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(fd, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string path = tree_.Path("ART/sock");
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  path.copy(address.sun_path, path.size());
+  ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(ListDos("C:\\ART\\SOCK", 0), Names{});
+  EXPECT_EQ(ListDos("C:\\ART\\SOCK", kAttrSystem), (Names{"SOCK 04"}));
+  close(fd);
+}
+
+}  // namespace
