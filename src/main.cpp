@@ -44,13 +44,9 @@ std::string ProgramDosName(const char* argv0) {
   return DosUpperCase(base.substr(0, 8));
 }
 
-bool HasWildcard(const std::string& s) {
-  return s.find_first_of("*?") != std::string::npos;
-}
+bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::string::npos; }
 
-bool HostExists(const std::string& path) {
-  return access(path.c_str(), F_OK) == 0;
-}
+bool HostExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 // Host paths typed on the command line become the DOS paths that name the same file, so
 // long and mixed-case names open; anything else (a DOS path, a mask) stays as typed.
@@ -104,8 +100,7 @@ int main(int argc, char** argv) {
     display = CreateHeadlessDisplay(options.keys, options.dump, &error);
     if (display == nullptr) Fail(error);
   }
-  bool virtual_clock =
-      options.clock.empty() ? display_kind == "headless" : options.clock == "virtual";
+  bool virtual_clock = options.clock.empty() ? display_kind == "headless" : options.clock == "virtual";
   ClockUseVirtual(virtual_clock);
   if (!options.frames.empty() && !FrameLogOpen(options.frames))
     Fail("cannot write the frame log " + options.frames);
