@@ -1,5 +1,6 @@
 // vekview: the program entry. Sets up the platform and the front end, prepares the
 // modules that prepare themselves, then runs the main sequence.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -48,11 +49,18 @@ bool HasWildcard(const std::string& s) { return s.find_first_of("*?") != std::st
 
 bool HostExists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
+bool HostIsDirectory(const std::string& path) {
+  struct stat st;
+  return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
 // Host paths typed on the command line become the DOS paths that name the same file, so
 // long and mixed-case names open; anything else (a DOS path, a mask) stays as typed.
 std::string TranslateWord(const std::string& word) {
   if (HostExists(word)) {
     std::string dos = DosPathFromHost(word);
+    // A directory is browsed with every file in it listed.
+    if (!dos.empty() && HostIsDirectory(word) && dos.back() != '\\') dos += '\\';
     if (!dos.empty()) return dos;
   }
   size_t slash = word.find_last_of('/');

@@ -1,0 +1,126 @@
+#include "e2e_util.h"
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::stringstream ss(text);
+  std::string line;
+  while (std::getline(ss, line)) lines.push_back(line);
+  return lines;
+}
+
+std::string MakeTempDir() {
+  char pattern[] = "/tmp/vektest-XXXXXX";
+  char* dir = mkdtemp(pattern);
+  return dir != nullptr ? std::string(dir) : std::string();
+}
+
+}  // namespace
+
+TempTree::TempTree() : root_(MakeTempDir()) {}
+
+TempTree::~TempTree() {
+  std::error_code ec;
+  // Make everything removable again (tests take rights away).
+  for (auto it = std::filesystem::recursive_directory_iterator(
+           root_, std::filesystem::directory_options::skip_permission_denied, ec);
+       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::add, ec);
+  }
+  std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
+  std::filesystem::remove_all(root_, ec);
+}
+
+void TempTree::Write(const std::string& relative, const std::string& content) const {
+  std::filesystem::path p = Path(relative);
+  std::filesystem::create_directories(p.parent_path());
+  std::ofstream out(p, std::ios::binary);
+  out << content;
+}
+
+void TempTree::MakeDir(const std::string& relative) const {
+  std::filesystem::create_directories(Path(relative));
+}
+
+std::string Trimmed(const std::string& row) {
+  size_t end = row.find_last_not_of(' ');
+  return end == std::string::npos ? std::string() : row.substr(0, end + 1);
+}
+
+RunResult RunVekview(const RunSpec& spec) {
+  TempTree out_dir;
+  std::string dump_json = out_dir.Path("screen.json");
+  std::string frames = out_dir.Path("frames.jsonl");
+  std::string out_file = out_dir.Path("stdout");
+  std::string err_file = out_dir.Path("stderr");
+
+  std::vector<std::string> argv_s = {VEK_BINARY, "--display=headless", "--dump=" + dump_json,
+                                     "--frames=" + frames};
+  if (!spec.keys.empty()) argv_s.push_back("--keys=" + spec.keys);
+  for (const std::string& a : spec.args) argv_s.push_back(a);
+
+  pid_t pid = fork();
+  if (pid == 0) {
+    int out_fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err_fd = open(err_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(101);
+    setenv("VEKVIEW_DRIVES", spec.drives.c_str(), 1);
+    unsetenv("PATH");
+    for (const auto& [name, value] : spec.env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    for (std::string& a : argv_s) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(102);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  RunResult r;
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  r.out = ReadAll(out_file);
+  r.err = ReadAll(err_file);
+  r.json = ReadAll(dump_json);
+  r.frames = Lines(ReadAll(frames));
+  // The "text" rows of the JSON dump are the screen as UTF-8 lines.
+  size_t text = r.json.find("\"text\": [");
+  if (text != std::string::npos) {
+    std::stringstream ss(r.json.substr(text + 9));
+    std::string line;
+    while (std::getline(ss, line) && r.screen.size() < 25) {
+      size_t a = line.find('"');
+      size_t b = line.rfind('"');
+      if (a == std::string::npos || b == a) continue;
+      std::string row = line.substr(a + 1, b - a - 1);
+      std::string unescaped;
+      for (size_t i = 0; i < row.size(); ++i) {
+        if (row[i] == '\\' && i + 1 < row.size()) ++i;
+        unescaped += row[i];
+      }
+      r.screen.push_back(unescaped);
+    }
+  }
+  return r;
+}

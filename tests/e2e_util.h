@@ -1,0 +1,45 @@
+// Running the real vekview binary headless on a temporary drive tree.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+// A temporary host directory, removed with everything in it at the end of the test.
+class TempTree {
+ public:
+  TempTree();
+  ~TempTree();
+  TempTree(const TempTree&) = delete;
+  TempTree& operator=(const TempTree&) = delete;
+  const std::string& root() const { return root_; }
+  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
+  void Write(const std::string& relative, const std::string& content) const;
+  void MakeDir(const std::string& relative) const;
+
+ private:
+  std::string root_;
+};
+
+struct RunSpec {
+  std::string cwd;                        // host working directory of the run
+  std::vector<std::string> args;          // after the automation options
+  std::string drives;                     // VEKVIEW_DRIVES as given (empty: the default map)
+  std::string keys;                       // --keys; empty: no script
+  std::map<std::string, std::string> env; // further variables (PATH, HOME)
+};
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out;                     // standard output
+  std::string err;                     // standard error
+  std::vector<std::string> screen;     // the 25 rows of the final screen
+  std::string json;                    // the .json dump
+  std::vector<std::string> frames;     // frame log lines
+};
+
+// Runs vekview --display=headless with dumps and a frame log written outside the tree.
+RunResult RunVekview(const RunSpec& spec);
+
+// The rows of a screen dump with trailing blanks removed.
+std::string Trimmed(const std::string& row);

@@ -1,0 +1,233 @@
+// The main sequence through the real binary: locating the program's files, the error
+// cases with their screens and exit codes, the start directory choice, the command line.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "e2e_util.h"
+
+namespace {
+
+constexpr const char* kIni =
+    "[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT=CURRENT\r\n[SCROLLVIEW]\r\n";
+
+// A program directory found through the marker file, as C:\PROG on a drive of its own.
+struct ProgramTree {
+  TempTree tree;
+  RunSpec spec;
+  explicit ProgramTree(const std::string& ini = kIni) {
+    tree.MakeDir("PROG");
+    tree.Write("PROG/VekVIEW.EXB", "");
+    if (!ini.empty()) tree.Write("PROG/VekVIEW.INI", ini);
+    spec.cwd = tree.Path("PROG");
+    spec.drives = "C=" + tree.root();
+  }
+};
+
+// Row n (from 1) of the final screen, without trailing blanks.
+std::string Row(const RunResult& r, int n) {
+  return n >= 1 && static_cast<size_t>(n) <= r.screen.size() ? Trimmed(r.screen[n - 1]) : "<none>";
+}
+
+std::string Bar() {
+  std::string bar;
+  for (int i = 0; i < 80; ++i) bar += "\u2580";
+  return bar;
+}
+
+bool CursorAt(const RunResult& r, int column, int row, bool visible) {
+  std::string want = "\"cursor\": {\"column\": " + std::to_string(column) +
+                     ", \"row\": " + std::to_string(row) +
+                     ", \"visible\": " + (visible ? "true" : "false") + "}";
+  return r.json.find(want) != std::string::npos;
+}
+
+TEST(MainSequenceErrors, ProgramDataNotFoundWithoutMarkerOrPath) {
+  TempTree tree;
+  RunSpec spec;
+  spec.cwd = tree.root();
+  spec.drives = "C=" + tree.root();
+  RunResult r = RunVekview(spec);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Row(r, 12), "          ERROR: The programm datas can`t be found.");
+  EXPECT_EQ(Row(r, 13), "                 Please add the directory for this programm to your path !!");
+  EXPECT_EQ(Row(r, 14), "");
+  EXPECT_EQ(Row(r, 15), Bar());
+  EXPECT_TRUE(CursorAt(r, 1, 16, true)) << r.json.substr(0, 300);
+}
+
+TEST(MainSequenceErrors, SettingsFileMissingNextToTheMarker) {
+  ProgramTree p("");
+  RunResult r = RunVekview(p.spec);
+  EXPECT_EQ(r.exit_code, 3);
+  EXPECT_EQ(Row(r, 12), "          ERROR: The file VekVIEW.INI can`t be found.");
+  EXPECT_EQ(Row(r, 13), "                 Please reinstall this file .....");
+  EXPECT_EQ(Row(r, 15), Bar());
+  EXPECT_TRUE(CursorAt(r, 1, 16, true));
+}
+
+TEST(MainSequenceErrors, DataFileMissingOnlyWhenASoundCardIsConfigured) {
+  ProgramTree with_card("[SOUND]\r\nSOUNDCARD = 1\r\n");
+  RunResult r = RunVekview(with_card.spec);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Row(r, 12), "          ERROR: The file VekVIEW.DAT can`t be found.");
+  EXPECT_EQ(Row(r, 13), "                 Please reinstall this file .....");
+
+  // SOUNDCARD 8, 0, 9, a letter or nothing: no sound, no data file needed.
+  for (const char* value : {"8", "0", "9", "X", ""}) {
+    ProgramTree silent(std::string("[SOUND]\r\nSOUNDCARD=") + value +
+                       "\r\n[STARTUP]\r\nPATHDEFAULT=CURRENT\r\n");
+    RunResult ok = RunVekview(silent.spec);
+    EXPECT_EQ(ok.exit_code, 0) << value;
+    EXPECT_EQ(Row(ok, 12), "") << value;
+    EXPECT_TRUE(CursorAt(ok, 1, 22, true)) << value;
+  }
+}
+
+TEST(MainSequenceErrors, StartDirectoryThatCannotBeEntered) {
+  const char* kBadPaths[] = {"C:\\NOPE", "Q:\\ART", "C:\\PROG\\VekVIEW.INI"};
+  for (const char* path : kBadPaths) {
+    ProgramTree p(std::string("[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT = upload\r\n"
+                              "UPLOADPATH = ") + path + "\r\n");
+    RunResult r = RunVekview(p.spec);
+    EXPECT_EQ(r.exit_code, 0) << path;
+    EXPECT_EQ(Row(r, 12), "          ERROR: Your startup directory can`t be found.") << path;
+    EXPECT_EQ(Row(r, 13),
+              "                 Please check the settings in the VekVIEW.INI file ....") << path;
+    // The reader upper-cases every value.
+    std::string upper = path;
+    for (char& ch : upper) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    EXPECT_EQ(Row(r, 14), "     Directory : " + upper + " (path not found)") << path;
+    EXPECT_EQ(Row(r, 15), "") << path;
+    EXPECT_EQ(Row(r, 16), Bar()) << path;
+    // The cursor is shown again: it was hidden by the run set-up.
+    EXPECT_TRUE(CursorAt(r, 1, 17, true)) << path;
+  }
+}
+
+TEST(MainSequenceErrors, OverLongUploadPathGivesTheWritersWarningInPlaceOfTheDetail) {
+  std::string path = "C:\\" + std::string(60, 'A');
+  ProgramTree p("[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT=UPLOAD\r\nUPLOADPATH=" + path +
+                "\r\n");
+  RunResult r = RunVekview(p.spec);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Row(r, 14).rfind("Your string length was ", 0), 0u) << Row(r, 14);
+  EXPECT_EQ(Row(r, 15), "Note: string length estimate disregards all color codes. =)");
+}
+
+TEST(MainSequenceErrors, SettingsFileThatCannotBeReadEndsWithTheErrorNumber) {
+  ProgramTree p("");
+  p.tree.MakeDir("PROG/VekVIEW.INI");  // exists, but is no file
+  RunResult r = RunVekview(p.spec);
+  EXPECT_EQ(r.exit_code, 5);
+  bool reported = false;
+  for (const std::string& row : r.screen) reported |= row.find("error 5") != std::string::npos ||
+                                                      row.find("error 005") != std::string::npos;
+  EXPECT_TRUE(reported) << r.json.substr(r.json.find("\"text\""));
+}
+
+TEST(MainSequenceStart, StartDirectoryChoicesThatNeedNoError) {
+  // Each value may leave the current directory or go to an existing upload directory;
+  // none of them ends on the error screen.
+  struct Case {
+    const char* pathdefault;
+    const char* uploadpath;
+  } kCases[] = {
+      {"CURRENT", "C:\\NOPE"},    // current directory, upload path never looked at
+      {"cUrReNt", "C:\\NOPE"},    // any case
+      {"UPLOAD", ""},             // empty upload path changes nothing
+      {"UPLOAD", "C:\\ART"},      // an existing directory
+      {"Upload", "c:\\art"},      // any case, lower-case path
+      {"UPLOAD", "C:"},           // a drive letter alone
+      {"CURRENTX", "C:\\NOPE"},   // the start menu, whose first choice keeps the directory
+      {"", "C:\\NOPE"},
+  };
+  for (const Case& c : kCases) {
+    ProgramTree p(std::string("[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT=") + c.pathdefault +
+                  "\r\nUPLOADPATH=" + c.uploadpath + "\r\n");
+    p.tree.MakeDir("ART");
+    RunResult r = RunVekview(p.spec);
+    EXPECT_EQ(r.exit_code, 0) << c.pathdefault << " " << c.uploadpath;
+    EXPECT_EQ(Row(r, 12), "") << c.pathdefault << " " << c.uploadpath;
+    EXPECT_TRUE(CursorAt(r, 1, 22, true)) << c.pathdefault << " " << c.uploadpath;
+  }
+}
+
+TEST(MainSequenceStart, ProgramDirectoryFoundAlongThePath) {
+  TempTree tree;
+  tree.MakeDir("BIN");
+  tree.MakeDir("WORK");
+  std::filesystem::create_symlink(VEK_BINARY, tree.Path("BIN/vekview"));
+  tree.Write("BIN/VekVIEW.INI", kIni);
+  RunSpec spec;
+  spec.cwd = tree.Path("WORK");
+  spec.drives = "C=" + tree.root();
+  spec.env["PATH"] = "/nowhere:" + tree.Path("BIN");
+  RunResult r = RunVekview(spec);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Row(r, 12), "");
+
+  // Without the settings file next to the binary on the path, that is the error.
+  std::filesystem::remove(tree.Path("BIN/VekVIEW.INI"));
+  RunResult missing = RunVekview(spec);
+  EXPECT_EQ(missing.exit_code, 3);
+}
+
+TEST(MainSequenceStart, SettingsAreFoundAfterChangingToTheUploadDirectory) {
+  // ProgramDir is a full path, so the edge-sound lookups after the change still work.
+  ProgramTree p("[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT=UPLOAD\r\nUPLOADPATH=C:\\ART\r\n"
+                "[SCROLLVIEW]\r\nTOPSOUND=ON\r\n");
+  p.tree.MakeDir("ART");
+  RunResult r = RunVekview(p.spec);
+  EXPECT_EQ(r.exit_code, 0);
+}
+
+TEST(MainSequenceCommandLine, ProgramOptionsAndBadInput) {
+  TempTree tree;
+  RunSpec spec;
+  spec.cwd = tree.root();
+  spec.drives = "C=" + tree.root();
+
+  spec.args = {"--help"};
+  RunResult help = RunVekview(spec);
+  EXPECT_EQ(help.exit_code, 0);
+  EXPECT_NE(help.out.find("Usage: vekview"), std::string::npos);
+
+  spec.args = {"--version"};
+  RunResult version = RunVekview(spec);
+  EXPECT_EQ(version.exit_code, 0);
+  EXPECT_EQ(version.out.rfind("vekview ", 0), 0u);
+
+  spec.args = {"--bogus"};
+  RunResult bogus = RunVekview(spec);
+  EXPECT_EQ(bogus.exit_code, 2);
+  EXPECT_NE(bogus.err.find("unknown option '--bogus'"), std::string::npos);
+
+  const char* kBadMaps[] = {"C", "1=/", "C=relative", "C=/;C=/tmp", "CC=/"};
+  for (const char* map : kBadMaps) {
+    spec.args = {};
+    spec.drives = map;
+    RunResult r = RunVekview(spec);
+    EXPECT_EQ(r.exit_code, 2) << map;
+    EXPECT_NE(r.err.find("VEKVIEW_DRIVES"), std::string::npos) << map;
+  }
+}
+
+TEST(MainSequenceCommandLine, DisplayCheckAcceptsOnlyTextModes) {
+  ProgramTree p;
+  struct Case {
+    const char* mode;
+    bool runs;
+  } kCases[] = {{"3", true}, {"2", true}, {"7", true}, {"1", false}, {"0x13", false}};
+  for (const Case& c : kCases) {
+    p.spec.args = {std::string("--video-mode=") + c.mode};
+    RunResult r = RunVekview(p.spec);
+    EXPECT_EQ(r.exit_code, 0) << c.mode;
+    // A refused display ends before anything is drawn: the cursor never moves to row 22.
+    EXPECT_EQ(CursorAt(r, 1, 22, true), c.runs) << c.mode;
+  }
+}
+
+}  // namespace

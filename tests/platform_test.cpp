@@ -1,0 +1,145 @@
+// The emulated PC: adapter ports, retrace timing, console and keyboard.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/text_page.h"
+#include "platform/vga.h"
+
+namespace {
+
+class PlatformTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ClockUseVirtual(true);
+    BiosSetVideoMode(3);
+    Vga.last_status_phase = -1;
+    ConReset();
+    KeyboardClear();
+  }
+};
+
+TEST_F(PlatformTest, DacWritesAndReadsAutoIncrementAcrossRegisters) {
+  PortOut(kPortDacWriteIndex, 14);
+  const uint8_t values[] = {1, 2, 3, 4, 5, 6, 0x7F};
+  for (uint8_t v : values) PortOut(kPortDacData, v);
+  EXPECT_EQ(Vga.dac[14][0], 1);
+  EXPECT_EQ(Vga.dac[15][2], 6);
+  EXPECT_EQ(Vga.dac[16][0], 0x3F);  // six bits per channel
+  EXPECT_EQ(PortIn(kPortDacWriteIndex), 16);
+
+  PortOut(kPortDacReadIndex, 15);
+  EXPECT_EQ(PortIn(kPortDacData), 4);
+  EXPECT_EQ(PortIn(kPortDacData), 5);
+  EXPECT_EQ(PortIn(kPortDacData), 6);
+  EXPECT_EQ(PortIn(kPortDacData), 0x3F);  // on to register 16
+}
+
+TEST_F(PlatformTest, DefaultPaletteIsTheVgaTextPalette) {
+  struct {
+    int reg;
+    uint8_t r, g, b;
+  } kCases[] = {{0, 0, 0, 0},      {1, 0, 0, 42},     {20, 42, 21, 0},  {7, 42, 42, 42},
+                {56, 21, 21, 21},  {62, 63, 63, 21},  {63, 63, 63, 63}};
+  for (const auto& c : kCases) {
+    EXPECT_EQ(Vga.dac[c.reg][0], c.r) << c.reg;
+    EXPECT_EQ(Vga.dac[c.reg][1], c.g) << c.reg;
+    EXPECT_EQ(Vga.dac[c.reg][2], c.b) << c.reg;
+  }
+}
+
+TEST_F(PlatformTest, CrtcWordWritesSetIndexThenValue) {
+  PortOutWord(kPortCrtcIndex, 0x120C);
+  PortOutWord(kPortCrtcIndex, 0x340D);
+  PortOutWord(kPortCrtcIndex, 0x0508);
+  EXPECT_EQ(VgaStartAddress(), 0x1234);
+  EXPECT_EQ(VgaPresetRowScan(), 5);
+  PortOut(kPortCrtcIndex, 0x0C);
+  EXPECT_EQ(PortIn(kPortCrtcData), 0x12);
+}
+
+TEST_F(PlatformTest, RetraceStatusFollowsTheFrameTimeline) {
+  // Busy loops on 3DAh see every change once and pass time only by waiting for them.
+  EXPECT_EQ(PortIn(kPortInputStatus1) & kStatusRetrace, 0);
+  int64_t before = ClockNowUs();
+  EXPECT_EQ(PortIn(kPortInputStatus1) & kStatusRetrace, kStatusRetrace);
+  EXPECT_EQ(ClockNowUs(), FrameStartUs(1) - kRetraceUs);
+  EXPECT_GT(ClockNowUs(), before);
+  EXPECT_EQ(PortIn(kPortInputStatus1) & kStatusRetrace, 0);
+  EXPECT_EQ(ClockNowUs(), FrameStartUs(1));
+  // 70.086 frames a second.
+  EXPECT_EQ(FrameStartUs(70086), 1000000000LL);
+  EXPECT_EQ(FrameAtUs(FrameStartUs(5) - 1), 4);
+  EXPECT_EQ(FrameAtUs(FrameStartUs(5)), 5);
+}
+
+TEST_F(PlatformTest, RetraceInProgressReadsAsSetAtOnce) {
+  ClockSleepUntilUs(FrameStartUs(3) - kRetraceUs / 2);
+  int64_t now = ClockNowUs();
+  EXPECT_EQ(PortIn(kPortInputStatus1) & kStatusRetrace, kStatusRetrace);
+  EXPECT_EQ(ClockNowUs(), now);
+}
+
+std::string RowText(int row) {
+  std::string s;
+  for (int c = 0; c < 80; ++c) s += static_cast<char>(TextPage[(row - 1) * 160 + c * 2]);
+  return s.substr(0, s.find_last_not_of(' ') + 1);
+}
+
+TEST_F(PlatformTest, ConsoleWrapsScrollsAndActsOnControlBytes) {
+  TextAttr = 0x1E;
+  ConGotoXY(79, 1);
+  ConWrite("ABC");
+  EXPECT_EQ(TextPage[78 * 2], 'A');
+  EXPECT_EQ(TextPage[79 * 2 + 1], 0x1E);
+  EXPECT_EQ(TextPage[160], 'C');  // wrapped to row 2
+  EXPECT_EQ(ConWhereX(), 2);
+  EXPECT_EQ(ConWhereY(), 2);
+
+  ConGotoXY(5, 3);
+  ConWrite("xy\x08Z\rQ");  // backspace moves back without erasing, CR to column 1
+  EXPECT_EQ(RowText(3), "Q   xZ");
+
+  ConGotoXY(1, 25);
+  ConWrite("last");
+  ConWrite("\n");  // at the bottom, a line feed scrolls the window
+  EXPECT_EQ(RowText(24), "last");
+  EXPECT_EQ(RowText(1), "C");
+  EXPECT_EQ(ConWhereY(), 25);
+}
+
+TEST_F(PlatformTest, ClearScreenTouchesOnlyTheWindow) {
+  TextPage[25 * 160] = 'K';
+  TextAttr = 0x4F;
+  ConClearScreen();
+  EXPECT_EQ(TextPage[0], ' ');
+  EXPECT_EQ(TextPage[24 * 160 + 159], 0x4F);
+  EXPECT_EQ(TextPage[25 * 160], 'K');
+}
+
+TEST_F(PlatformTest, TextColourAndBackgroundChangeTheirBitsOnly) {
+  TextAttr = 0x07;
+  ConTextBackground(1);
+  EXPECT_EQ(TextAttr, 0x17);
+  ConTextColor(14);
+  EXPECT_EQ(TextAttr, 0x1E);
+  ConTextColor(8);
+  EXPECT_EQ(TextAttr, 0x18);
+}
+
+TEST_F(PlatformTest, KeyTestWithoutAKeyLetsOneMillisecondPass) {
+  int64_t before = ClockNowUs();
+  EXPECT_FALSE(KeyPressed());
+  EXPECT_EQ(ClockNowUs() - before, 1000);
+  KeyboardPushSpecial(kScanPgDn);
+  EXPECT_TRUE(KeyPressed());
+  EXPECT_EQ(ReadKey(), 0);
+  EXPECT_EQ(ReadKey(), kScanPgDn);
+  EXPECT_TRUE(KeyboardEmpty());
+}
+
+}  // namespace
