@@ -156,6 +156,19 @@ TEST_F(ViewerE2E, IntroRunsDownByRowsAndBackByTwoThenRestsAtOne) {
   EXPECT_GE(fade_frames, 30);
   EXPECT_GT(run.frames[first].t_ms, 800);
   EXPECT_EQ(TonesText(run), "");
+
+  // A key during the way back puts the view on the top at once.
+  run = View("TALL.ANS", "wait=1400,Esc,wait=1000");
+  EXPECT_EQ(run.exit_code, 0);
+  std::vector<int> positions = Positions(run);
+  ASSERT_GE(positions.size(), 3u);
+  EXPECT_EQ(std::vector<int>(positions.end() - 2, positions.end()), (std::vector<int>{1, 0}));
+  positions.resize(positions.size() - 2);
+  ASSERT_GT(positions.size(), 35u);
+  EXPECT_EQ(std::vector<int>(positions.begin(), positions.begin() + 35), Range(16, 560, 16));
+  std::vector<int> back(positions.begin() + 35, positions.end());
+  EXPECT_EQ(back, Range(528, back.back(), -32));
+  EXPECT_GT(back.back(), 16);
 }
 
 TEST_F(ViewerE2E, EndRestsAtTheBottomAndHomeAtOne) {
