@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/speaker.h"
 #include "platform/text_page.h"
 
 namespace {
@@ -32,7 +34,9 @@ Cell CellAtOffset(uint32_t offset) {
   return {TextPage[offset & 0xFFFF], TextPage[(offset + 1) & 0xFFFF]};
 }
 
-Cell CellAt(int32_t column, int32_t row) { return CellAtOffset(OffsetOf(column, row)); }
+Cell CellAt(int32_t column, int32_t row) {
+  return CellAtOffset(OffsetOf(column, row));
+}
 
 // What the viewer does before each picture.
 void StartPicture() {
@@ -160,8 +164,8 @@ TEST_F(Ansi, Attributes) {
     TextAttr = c.attr;
     AnsiSetCursor(5, 5);
     AnsiWriteText(c.input);
-    EXPECT_EQ(TextAttr, c.end_attr) << "from 0x" << std::hex << int{c.attr} << " with "
-                                    << c.input.substr(1);
+    EXPECT_EQ(TextAttr, c.end_attr)
+        << "from 0x" << std::hex << int{c.attr} << " with " << c.input.substr(1);
   }
 }
 
@@ -255,8 +259,9 @@ TEST_F(Ansi, RestoreBeforeAnySaveDrawsAtTheEndOfTheSegment) {
 TEST_F(Ansi, FarCursorsWrapInsideThePage) {
   struct {
     int32_t column, row;
-  } const kCursors[] = {{1, 411},  {33, 1000},       {-100000, -7},
-                        {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN}, {80, INT32_MAX}};
+  } const kCursors[] = {
+      {1, 411},       {33, 1000}, {-100000, -7}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MIN},
+      {80, INT32_MAX}};
   for (const auto& c : kCursors) {
     SetUp();
     AnsiSetCursor(c.column, c.row);
@@ -295,9 +300,10 @@ struct EraseCase {
 };
 
 constexpr EraseCase kEraseCases[] = {
-    {1, 1, 80},      {5, 5, 80},     {80, 80, 80},   {0, 0, 80},  // column 0 reaches row 2
-    {81, 81, 81},    {85, 85, 85},   {255, 255, 255},
-    {256, 256, 256}, {-5, -5, -5},   {-25536, -25536, -25536},
+    {1, 1, 80},      {5, 5, 80},   {80, 80, 80},
+    {0, 0, 80},  // column 0 reaches row 2
+    {81, 81, 81},    {85, 85, 85}, {255, 255, 255},
+    {256, 256, 256}, {-5, -5, -5}, {-25536, -25536, -25536},
 };
 
 TEST_F(Ansi, EraseToEndOfLine) {
@@ -380,6 +386,31 @@ TEST_F(Ansi, SequencesMaySplitAnywhereBetweenChunks) {
   }
 }
 
+TEST_F(Ansi, TextAndSingleBytesDrawTheSame) {
+  std::string art = "\033[?7h\033[1;44;37m";
+  for (int line = 0; line < 90; ++line) {
+    art += "\xDB\xB1\033[3" + std::to_string(line % 8) + "mab\033\033[" +
+           std::string(line % 5, '9') + "C\t\x1A\033[K\033[" + std::to_string(line) +
+           ";;m\033X\b\bq\033[u\n\033[s";
+    art += std::string(static_cast<size_t>(line % 83), 'o');
+  }
+  AnsiSetCursor(70, 3);
+  AnsiWriteText(art);
+  const std::vector<uint8_t> page(TextPage, TextPage + kTextPageBytes);
+  const int32_t column = AnsiColumn, row = AnsiRow, max_row = AnsiMaxRow;
+  const uint8_t attr = TextAttr;
+
+  SetUp();
+  AnsiSetCursor(70, 3);
+  for (const char ch : art) AnsiWriteByte(static_cast<uint8_t>(ch));
+  EXPECT_TRUE(std::equal(page.begin(), page.end(), TextPage));
+  EXPECT_EQ(AnsiColumn, column);
+  EXPECT_EQ(AnsiRow, row);
+  EXPECT_EQ(AnsiMaxRow, max_row);
+  EXPECT_EQ(TextAttr, attr);
+  EXPECT_GE(max_row, 90);  // the stream went well down the page
+}
+
 TEST_F(Ansi, ASequenceLeftOpenContinuesIntoTheNextPicture) {
   AnsiWriteText("x\033[1;");
   StartPicture();
@@ -399,6 +430,21 @@ TEST_F(Ansi, SavedCursorOutlivesThePicture) {
   AnsiWriteText("\033[u");
   EXPECT_EQ(AnsiColumn, 12);
   EXPECT_EQ(AnsiRow, 30);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Ansi, BellSoundsTheSpeakerFor75MillisecondsAndDrawsNothing) {
+  ClockUseVirtual(true);
+  int64_t before = ClockNowUs();
+  AnsiWriteText("A\x07" "B");
+  EXPECT_EQ(ClockNowUs() - before, 75000);
+  EXPECT_FALSE(SpeakerIsOn());
+  EXPECT_EQ(CellAt(1, 1).glyph, 'A');
+  EXPECT_EQ(CellAt(2, 1).glyph, 'B');
+  EXPECT_EQ(AnsiColumn, 3);
 }
 
 }  // namespace

@@ -21,19 +21,15 @@ int64_t RealNowUs() {
 // Presents the frames whose retrace has ended by now. The virtual clock presents every
 // one of them; the real clock only the latest, since the host cannot show the others.
 void PassFrameStarts(int64_t now_us) {
-  if (FrameStartUs(next_frame) > now_us) {
-    // A wait that ends within the current frame still lets its time pass.
-    if (virtual_clock && now_us > virtual_now_us) virtual_now_us = now_us;
-    return;
-  }
   if (virtual_clock) {
     while (FrameStartUs(next_frame) <= now_us) {
       virtual_now_us = FrameStartUs(next_frame);
       ++next_frame;
       PresentFrame(virtual_now_us);
     }
-    virtual_now_us = now_us;
+    if (now_us > virtual_now_us) virtual_now_us = now_us;
   } else {
+    if (FrameStartUs(next_frame) > now_us) return;
     int64_t frame = FrameAtUs(now_us);
     next_frame = frame + 1;
     PresentFrame(FrameStartUs(frame));

@@ -78,10 +78,9 @@ struct DosSearchRec {
   uint8_t Attr = 0;
   uint32_t Size = 0;   // bytes, capped at 4 GB - 1
   uint32_t Time = 0;   // packed DOS date and time
-  // Search state: the directory being searched and the position of the next candidate.
-  // It holds no host file open between calls.
+  // Search state: the directory being searched, the position of the next candidate and
+  // the matches looked at ahead. It holds no host file open between calls.
   std::shared_ptr<DosSearchState> state;
-  size_t next = 0;
   DosSearchRec() = default;
   DosSearchRec(const DosSearchRec&) = delete;
   DosSearchRec& operator=(const DosSearchRec&) = delete;

@@ -61,7 +61,8 @@ bool ParseDriveMap(std::string_view map, DriveTable* table, std::string* error) 
     const std::string_view item = map.substr(start, end - start);
     start = end + 1;
     if (item.empty()) continue;
-    const std::string quoted = "\"" + std::string(item) + "\"";
+    std::string quoted(1, '"');
+    quoted.append(item).push_back('"');
     if (item.size() < 2 || !IsLetter(item[0]) || item[1] != '=') {
       *error = "drive map " + quoted + ": expected a drive letter A to Z, \"=\" and a directory";
       return false;
@@ -100,7 +101,7 @@ bool DosDriveReady(int drive) {
 bool DosMountDrives(const char* map, const char* home, std::string* error) {
   DriveTable table;
   if (map == nullptr || *map == '\0') {
-    table.drives[2].host = "/";
+    table.drives[2].host.assign(1, '/');
     if (home != nullptr && home[0] == '/') table.drives[3].host = TrimHostDir(home);
   } else {
     std::string reason;

@@ -76,7 +76,7 @@ struct DosDirTable {
 // (in host-name order), the rest get NAME~N.EXT with the smallest free N.
 void DosAssignNames(std::vector<std::string> host_names, DosDirTable* table);
 
-// ---- Directory tables (dos_search.cpp) -------------------------------------------------
+// ---- Directory tables (dos_tables.cpp) -------------------------------------------------
 
 // The name table of a host directory, read again when the directory has changed.
 // *error: kDosPathNotFound when it is missing or no directory, kDosAccessDenied when it
@@ -94,6 +94,8 @@ int DosWalkDirs(const DosPath& path, size_t count, std::string* host_dir);
 // without parts). Errors as DosWalkDirs, and kDosFileNotFound for a missing last part.
 int DosLocate(const DosPath& path, std::string* host_path);
 
+// dir + "/" + name, without doubling the slash of the host root.
+std::string DosHostJoin(const std::string& dir, std::string_view name);
 // Maps a host errno to a DOS error number.
 int DosErrorFromErrno(int host_errno);
 

@@ -108,6 +108,12 @@ std::string ToUpperCp437(std::string_view host_name, bool* exact) {
   *exact = true;
   size_t pos = 0;
   while (pos < host_name.size()) {
+    const auto byte = static_cast<uint8_t>(host_name[pos]);
+    if (byte >= 0x20 && byte < 0x7F) {
+      out.push_back(static_cast<char>(DosUpperChar(byte)));
+      ++pos;
+      continue;
+    }
     const int32_t cp = DecodeUtf8(host_name, &pos);
     const int ch = cp < 0 ? -1 : Cp437FromCodePoint(static_cast<char32_t>(cp));
     if (ch < 0) {
@@ -118,6 +124,28 @@ std::string ToUpperCp437(std::string_view host_name, bool* exact) {
     }
   }
   return out;
+}
+
+// Up to width characters of a piece of a host name for an alias: blanks and dots are
+// dropped, the rest upper-cased in code page 437, and what DOS does not allow becomes "_".
+// Only as much of the name is converted as the alias needs.
+std::string AliasField(std::string_view text, size_t width) {
+  std::string field;
+  size_t pos = 0;
+  while (pos < text.size() && field.size() < width) {
+    const auto byte = static_cast<uint8_t>(text[pos]);
+    int ch = byte;
+    if (byte < 0x80) {
+      ++pos;
+    } else {
+      const int32_t cp = DecodeUtf8(text, &pos);
+      ch = cp < 0 ? -1 : Cp437FromCodePoint(static_cast<char32_t>(cp));
+    }
+    if (ch == ' ' || ch == '.') continue;
+    const uint8_t upper = ch < 0x20 ? uint8_t{'_'} : DosUpperChar(static_cast<uint8_t>(ch));
+    field.push_back(static_cast<char>(DosNameChar(upper) ? upper : '_'));
+  }
+  return field;
 }
 
 void FillField(std::string_view text, char* field, size_t width, bool wildcards) {
@@ -197,7 +225,12 @@ bool DosValidName(std::string_view dos_name) {
 }
 
 std::string DosExactName(std::string_view host_name) {
-  if (host_name.size() > 4 * 12) return {};
+  // Most long names fail on their length or a blank; tell them before converting.
+  size_t characters = 0;
+  for (char ch : host_name) {
+    if (ch == ' ') return {};
+    if ((static_cast<uint8_t>(ch) & 0xC0) != 0x80 && ++characters > 12) return {};
+  }
   bool exact = false;
   std::string name = ToUpperCp437(host_name, &exact);
   if (!exact || !DosValidName(name)) return {};
@@ -205,26 +238,15 @@ std::string DosExactName(std::string_view host_name) {
 }
 
 void DosAliasBasis(std::string_view host_name, std::string* base, std::string* ext) {
-  bool exact = false;
-  std::string name = ToUpperCp437(host_name, &exact);
-  std::erase(name, ' ');
-  const size_t first = name.find_first_not_of('.');
-  name.erase(0, first == std::string::npos ? name.size() : first);
-  const size_t dot = name.rfind('.');
-  std::string stem = name.substr(0, dot);
-  std::string last = dot == std::string::npos ? std::string{} : name.substr(dot + 1);
-  std::erase(stem, '.');
-  const auto clean = [](std::string& text, size_t width) {
-    if (text.size() > width) text.resize(width);
-    for (char& ch : text) {
-      if (!DosNameChar(static_cast<uint8_t>(ch))) ch = '_';
-    }
-  };
-  clean(stem, 6);
-  clean(last, 3);
-  if (stem.empty()) stem = "_";
-  *base = stem;
-  *ext = last;
+  size_t begin = 0;
+  while (begin < host_name.size() && (host_name[begin] == '.' || host_name[begin] == ' ')) {
+    ++begin;
+  }
+  const std::string_view rest = host_name.substr(begin);
+  const size_t dot = rest.rfind('.');
+  *base = AliasField(rest.substr(0, dot), 6);
+  *ext = dot == std::string_view::npos ? std::string{} : AliasField(rest.substr(dot + 1), 3);
+  if (base->empty()) base->assign(1, '_');
 }
 
 const DosDirEntry* DosDirTable::Find(std::string_view dos_name) const {

@@ -1,65 +1,38 @@
-// Directory search: the name tables of host directories, the walk from a drive root to a
-// directory, FindFirst/FindNext with DOS wildcard and attribute rules, and GetAttr.
-#include <dirent.h>
+// Directory search: FindFirst/FindNext with the DOS wildcard and attribute rules, the
+// attributes of host entries, and GetAttr.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <ctime>
 #include <string>
 
 #include "platform/dos.h"
 #include "platform/dos_internal.h"
 
+// Entries are looked at in batches through one directory handle, opened and closed
+// within each call; the batch grows so a search that stops early stays cheap.
 struct DosSearchState {
   std::string host_dir;
   std::string parent_host_dir;  // empty at a drive root, which has no "." and ".."
   std::shared_ptr<const DosDirTable> table;
   DosFcbName mask{};
   uint8_t attr = 0;
+  size_t candidate = 0;  // next index: "." and ".." first (below a root), then the table
+  size_t batch = 8;
+  struct Found {
+    std::string_view name;  // points into the table or at a literal
+    uint8_t attr = 0;
+    uint32_t size = 0;
+    uint32_t time = 0;
+  };
+  std::vector<Found> found;
+  size_t found_pos = 0;
 };
 
 namespace {
-
-// A table is trusted again only when the directory's change time lies this far before
-// the moment it was read: a change in the same clock tick as the read could otherwise
-// leave the time stamp as it was.
-constexpr int64_t kRacyWindowNs = 2'000'000'000;
-constexpr size_t kCachedTables = 16;
-
-struct CachedTable {
-  std::string host_dir;
-  dev_t device = 0;
-  ino_t inode = 0;
-  int64_t mtime_ns = 0;
-  int64_t ctime_ns = 0;
-  bool trusted = false;
-  uint64_t last_use = 0;
-  std::shared_ptr<const DosDirTable> table;
-};
-
-struct TableCache {
-  std::vector<CachedTable> tables;
-  uint64_t uses = 0;
-};
-
-TableCache Cache;
-
-int64_t Nanoseconds(const timespec& ts) {
-  return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
-}
-
-int64_t NowNs() {
-  timespec ts{};
-  clock_gettime(CLOCK_REALTIME, &ts);
-  return Nanoseconds(ts);
-}
-
-int StatError(int host_errno) {
-  if (host_errno == EACCES || host_errno == EPERM) return kDosAccessDenied;
-  return kDosPathNotFound;
-}
 
 // The packed DOS date and time (date in the high word) of a host time stamp, kept within
 // the years DOS can hold, 1980 to 2107.
@@ -83,15 +56,52 @@ struct HostEntry {
   uint32_t time = 0;
 };
 
+// Who we are on the host, to tell from an entry's mode bits whether we may write it.
+// Taken afresh for each search: the effective user may change between searches.
+struct HostIdentity {
+  uid_t uid = 0;
+  gid_t gid = 0;
+  std::vector<gid_t> groups;
+  bool read_only_fs = false;
+};
+
+HostIdentity WhoWeAre(const std::string& host_dir) {
+  HostIdentity who;
+  who.uid = geteuid();
+  who.gid = getegid();
+  const int count = getgroups(0, nullptr);
+  if (count > 0) {
+    who.groups.resize(static_cast<size_t>(count));
+    const int got = getgroups(count, who.groups.data());
+    who.groups.resize(got > 0 ? static_cast<size_t>(got) : 0);
+  }
+  struct statvfs fs {};
+  who.read_only_fs = statvfs(host_dir.c_str(), &fs) == 0 && (fs.f_flag & ST_RDONLY) != 0;
+  return who;
+}
+
+// The permission check of the host, done on the mode bits we already have, so a listing
+// costs one system call per entry. The superuser may write anything on a writable file
+// system.
+bool Writable(const struct stat& st, const HostIdentity& who) {
+  if (who.read_only_fs) return false;
+  if (who.uid == 0) return true;
+  if (st.st_uid == who.uid) return (st.st_mode & S_IWUSR) != 0;
+  bool in_group = st.st_gid == who.gid;
+  for (gid_t group : who.groups) in_group = in_group || group == st.st_gid;
+  return (st.st_mode & (in_group ? S_IWGRP : S_IWOTH)) != 0;
+}
+
 // Attributes of a host entry as DOS shows them. An entry that cannot be looked at (a
 // dangling link, a link loop) counts as a system file, as do sockets, devices and fifos,
-// so that ordinary searches pass them by.
-HostEntry HostAttributes(const std::string& host_path, std::string_view host_name) {
+// so that ordinary searches pass them by. dir_fd may be AT_FDCWD with a full path.
+HostEntry HostAttributes(int dir_fd, const char* path, std::string_view host_name,
+                         const HostIdentity& who) {
   HostEntry entry;
   struct stat st {};
-  if (stat(host_path.c_str(), &st) != 0) {
+  if (fstatat(dir_fd, path, &st, 0) != 0) {
     entry.attr = kAttrSystem;
-    if (lstat(host_path.c_str(), &st) == 0) entry.time = PackDosTime(st.st_mtime);
+    if (fstatat(dir_fd, path, &st, AT_SYMLINK_NOFOLLOW) == 0) entry.time = PackDosTime(st.st_mtime);
   } else {
     if (S_ISDIR(st.st_mode)) {
       entry.attr = kAttrDirectory;
@@ -101,8 +111,7 @@ HostEntry HostAttributes(const std::string& host_path, std::string_view host_nam
     } else {
       entry.attr = kAttrSystem;
     }
-    // Writable by us means by our effective user, the one every open would be made as.
-    if (faccessat(AT_FDCWD, host_path.c_str(), W_OK, AT_EACCESS) != 0) entry.attr |= kAttrReadOnly;
+    if (!Writable(st, who)) entry.attr |= kAttrReadOnly;
     entry.time = PackDosTime(st.st_mtime);
   }
   if (!host_name.empty() && host_name[0] == '.' && host_name != "." && host_name != "..") {
@@ -111,170 +120,64 @@ HostEntry HostAttributes(const std::string& host_path, std::string_view host_nam
   return entry;
 }
 
-std::string HostJoin(const std::string& dir, std::string_view name) {
-  std::string path = dir;
-  if (path.empty() || path.back() != '/') path += '/';
-  path += name;
-  return path;
-}
-
-// Moves rec to the next entry at or after rec.next that the mask and the attributes let
-// through.
-int Advance(DosSearchRec& rec) {
-  const DosSearchState* state = rec.state.get();
-  if (state == nullptr) return kDosNoMoreFiles;
-  const size_t dots = state->parent_host_dir.empty() ? 0 : 2;
-  const size_t count = dots + state->table->entries.size();
-  for (; rec.next < count; ++rec.next) {
+// Looks at the next batch of candidates and keeps those that the mask and the attributes
+// let through.
+void LookAhead(DosSearchState& state) {
+  state.found.clear();
+  state.found_pos = 0;
+  const size_t dots = state.parent_host_dir.empty() ? 0 : 2;
+  const size_t count = dots + state.table->entries.size();
+  if (state.candidate >= count) return;
+  const HostIdentity who = WhoWeAre(state.host_dir);
+  const int dir_fd = open(state.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  constexpr uint8_t kSpecial = kAttrHidden | kAttrSystem | kAttrDirectory;
+  for (; state.candidate < count && state.found.size() < state.batch; ++state.candidate) {
     std::string_view name;
-    std::string host_path;
-    std::string_view host_name;
-    if (rec.next < dots) {
-      name = rec.next == 0 ? "." : "..";
-      host_name = name;
-      if (!DosFcbMatch(state->mask, DosFcbFromName(name))) continue;
-      host_path = rec.next == 0 ? state->host_dir : state->parent_host_dir;
+    HostEntry host;
+    if (state.candidate < dots) {
+      name = state.candidate == 0 ? "." : "..";
+      if (!DosFcbMatch(state.mask, DosFcbFromName(name))) continue;
+      const std::string& path = state.candidate == 0 ? state.host_dir : state.parent_host_dir;
+      host = HostAttributes(AT_FDCWD, path.c_str(), name, who);
     } else {
-      const DosDirEntry& entry = state->table->entries[rec.next - dots];
-      if (entry.dos_name.empty() || !DosFcbMatch(state->mask, entry.fcb)) continue;
+      const DosDirEntry& entry = state.table->entries[state.candidate - dots];
+      if (entry.dos_name.empty() || !DosFcbMatch(state.mask, entry.fcb)) continue;
       name = entry.dos_name;
-      host_name = entry.host_name;
-      host_path = HostJoin(state->host_dir, entry.host_name);
+      if (dir_fd >= 0) {
+        host = HostAttributes(dir_fd, entry.host_name.c_str(), entry.host_name, who);
+      } else {
+        const std::string path = DosHostJoin(state.host_dir, entry.host_name);
+        host = HostAttributes(AT_FDCWD, path.c_str(), entry.host_name, who);
+      }
     }
-    const HostEntry host = HostAttributes(host_path, host_name);
-    constexpr uint8_t kSpecial = kAttrHidden | kAttrSystem | kAttrDirectory;
-    if ((host.attr & kSpecial & ~state->attr) != 0) continue;
-    rec.Name = name;
-    rec.Attr = host.attr;
-    rec.Size = host.size;
-    rec.Time = host.time;
-    ++rec.next;
-    return kDosOk;
+    if ((host.attr & kSpecial & ~state.attr) != 0) continue;
+    state.found.push_back({name, host.attr, host.size, host.time});
   }
-  return kDosNoMoreFiles;
+  if (dir_fd >= 0) close(dir_fd);
+  state.batch = std::min<size_t>(state.batch * 4, 1024);
 }
 
+int Advance(DosSearchRec& rec) {
+  DosSearchState* state = rec.state.get();
+  if (state == nullptr) return kDosNoMoreFiles;
+  while (state->found_pos >= state->found.size()) {
+    const size_t before = state->candidate;
+    LookAhead(*state);
+    if (state->found.empty() && state->candidate == before) return kDosNoMoreFiles;
+  }
+  const DosSearchState::Found& found = state->found[state->found_pos++];
+  rec.Name = found.name;
+  rec.Attr = found.attr;
+  rec.Size = found.size;
+  rec.Time = found.time;
+  return kDosOk;
+}
 }  // namespace
 
 DosSearchRec::~DosSearchRec() = default;
 
-int DosErrorFromErrno(int host_errno) {
-  switch (host_errno) {
-    case ENOENT:
-      return kDosFileNotFound;
-    case ENOTDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-      return kDosPathNotFound;
-    case EIO:
-      return kDosReadFault;
-    default:
-      return kDosAccessDenied;
-  }
-}
-
-std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, int* error) {
-  struct stat st {};
-  if (stat(host_dir.c_str(), &st) != 0) {
-    *error = StatError(errno);
-    return nullptr;
-  }
-  if (!S_ISDIR(st.st_mode)) {
-    *error = kDosPathNotFound;
-    return nullptr;
-  }
-  CachedTable* slot = nullptr;
-  for (CachedTable& cached : Cache.tables) {
-    if (cached.host_dir == host_dir) slot = &cached;
-  }
-  if (slot != nullptr && slot->trusted && slot->device == st.st_dev && slot->inode == st.st_ino &&
-      slot->mtime_ns == Nanoseconds(st.st_mtim) && slot->ctime_ns == Nanoseconds(st.st_ctim)) {
-    slot->last_use = ++Cache.uses;
-    *error = kDosOk;
-    return slot->table;
-  }
-  const int64_t read_ns = NowNs();
-  DIR* dir = opendir(host_dir.c_str());
-  if (dir == nullptr) {
-    *error = errno == ENOENT || errno == ENOTDIR ? kDosPathNotFound : kDosAccessDenied;
-    return nullptr;
-  }
-  std::vector<std::string> names;
-  errno = 0;
-  while (const dirent* item = readdir(dir)) {
-    const std::string_view name = item->d_name;
-    if (name != "." && name != "..") names.emplace_back(name);
-  }
-  const int read_errno = errno;
-  closedir(dir);
-  if (read_errno != 0) {
-    *error = kDosAccessDenied;
-    return nullptr;
-  }
-  auto table = std::make_shared<DosDirTable>();
-  DosAssignNames(std::move(names), table.get());
-
-  if (slot == nullptr) {
-    if (Cache.tables.size() < kCachedTables) {
-      slot = &Cache.tables.emplace_back();
-    } else {
-      slot = &Cache.tables.front();
-      for (CachedTable& cached : Cache.tables) {
-        if (cached.last_use < slot->last_use) slot = &cached;
-      }
-    }
-  }
-  slot->host_dir = host_dir;
-  slot->device = st.st_dev;
-  slot->inode = st.st_ino;
-  slot->mtime_ns = Nanoseconds(st.st_mtim);
-  slot->ctime_ns = Nanoseconds(st.st_ctim);
-  slot->trusted = read_ns - std::max(slot->mtime_ns, slot->ctime_ns) > kRacyWindowNs;
-  slot->last_use = ++Cache.uses;
-  slot->table = table;
-  *error = kDosOk;
-  return table;
-}
-
-void DosForgetDirTables() {
-  Cache = TableCache{};
-}
-
-int DosWalkDirs(const DosPath& path, size_t count, std::string* host_dir) {
-  if (!DosDriveReady(path.drive)) return kDosInvalidDrive;
-  if (DosPathText(path, count).size() > kDosMaxDirChars) return kDosPathNotFound;
-  std::string host = DosDriveHost(path.drive);
-  for (size_t i = 0; i < count; ++i) {
-    int error = kDosOk;
-    const std::shared_ptr<const DosDirTable> table = DosReadDirTable(host, &error);
-    if (table == nullptr) return error;
-    const DosDirEntry* entry = table->Find(path.parts[i]);
-    if (entry == nullptr) return kDosPathNotFound;
-    std::string next = HostJoin(host, entry->host_name);
-    struct stat st {};
-    if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosPathNotFound;
-    host = std::move(next);
-  }
-  *host_dir = std::move(host);
-  return kDosOk;
-}
-
-int DosLocate(const DosPath& path, std::string* host_path) {
-  if (path.parts.empty()) return DosWalkDirs(path, 0, host_path);
-  std::string dir;
-  int error = DosWalkDirs(path, path.parts.size() - 1, &dir);
-  if (error != kDosOk) return error;
-  const std::shared_ptr<const DosDirTable> table = DosReadDirTable(dir, &error);
-  if (table == nullptr) return error;
-  const DosDirEntry* entry = table->Find(path.parts.back());
-  if (entry == nullptr) return kDosFileNotFound;
-  *host_path = HostJoin(dir, entry->host_name);
-  return kDosOk;
-}
-
 int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec) {
   rec.state.reset();
-  rec.next = 0;
   size_t split = mask.rfind('\\');
   if (split == std::string_view::npos)
     split = mask.size() >= 2 && mask[1] == ':' ? 1 : std::string_view::npos;
@@ -321,6 +224,9 @@ int DosGetAttr(std::string_view path, uint8_t* attr) {
     *attr = kAttrDirectory;
     return kDosOk;
   }
-  *attr = HostAttributes(host_path, host_path.substr(host_path.rfind('/') + 1)).attr;
+  const std::string host_dir = host_path.substr(0, host_path.rfind('/'));
+  *attr = HostAttributes(AT_FDCWD, host_path.c_str(), host_path.substr(host_path.rfind('/') + 1),
+                         WhoWeAre(host_dir.empty() ? "/" : host_dir))
+              .attr;
   return kDosOk;
 }

@@ -57,7 +57,9 @@ void BlankCell(int32_t column, int32_t row) {
   PokeCell(CellOffset(column, row), kBlank, TextAttr);
 }
 
-void ClearBackground() { TextAttr = static_cast<uint8_t>(TextAttr & ~kBackgroundBits); }
+void ClearBackground() {
+  TextAttr = static_cast<uint8_t>(TextAttr & ~kBackgroundBits);
+}
 
 void RaiseMaxRow() {
   if (AnsiRow > AnsiMaxRow) AnsiMaxRow = AnsiRow;
@@ -121,7 +123,9 @@ void EndSequence() {
   param_next = 0;
 }
 
-bool ParamsLeft() { return param_next < param_length; }
+bool ParamsLeft() {
+  return param_next < param_length;
+}
 
 // The digits up to the next semicolon (none read as 0), and the semicolon is passed. The
 // value is the decimal number modulo 65536 read as signed 16 bits, however many digits
@@ -195,9 +199,23 @@ void SetAttributes() {
   while (ParamsLeft()) ApplyAttribute(NextParam());
 }
 
+bool IsParamChar(uint8_t byte) {
+  return (byte >= '0' && byte <= '9') || byte == ';';
+}
+
+void KeepParamChar(uint8_t byte) {
+  if (param_length < kMaxParamChars) param_chars[param_length++] = static_cast<char>(byte);
+}
+
+void StartSequence() {
+  parser_state = ParserState::kSequence;
+  param_length = 0;
+  param_next = 0;
+}
+
 void SequenceByte(uint8_t byte) {
-  if ((byte >= '0' && byte <= '9') || byte == ';') {
-    if (param_length < kMaxParamChars) param_chars[param_length++] = static_cast<char>(byte);
+  if (IsParamChar(byte)) {
+    KeepParamChar(byte);
     return;
   }
   if (byte == '?') return;  // private marker: ESC [ ? 7 h reads like ESC [ 7 h
@@ -267,9 +285,7 @@ inline void HandleByte(uint8_t byte) {
       break;
     case ParserState::kEscape:
       if (byte == '[') {
-        parser_state = ParserState::kSequence;
-        param_length = 0;
-        param_next = 0;
+        StartSequence();
       } else {
         parser_state = ParserState::kNormal;  // the byte is swallowed
       }
@@ -278,6 +294,56 @@ inline void HandleByte(uint8_t byte) {
       SequenceByte(byte);
       break;
   }
+}
+
+// Bytes that the Normal state draws as they are: all but ESC, TAB and the controls
+// BEL, BS, LF, VT, FF and CR.
+bool IsPlainGlyph(uint8_t byte) {
+  return byte != 0x1B && (byte < 0x07 || byte > 0x0D);
+}
+
+// Plain glyphs are most of every picture, so a run of them is drawn with the cursor held
+// in locals; the effect is that of DrawGlyph and RaiseMaxRow byte by byte. Returns where
+// the run ends.
+size_t DrawGlyphRun(std::string_view text, size_t pos) {
+  int32_t column = AnsiColumn;
+  int32_t row = AnsiRow;
+  int32_t max_row = AnsiMaxRow;
+  const uint8_t attr = TextAttr;
+  // Cells of a row and of the row below follow each other, so the offset only steps on.
+  uint32_t offset = CellOffset(column, row);
+  while (pos < text.size()) {
+    const auto glyph = static_cast<uint8_t>(text[pos]);
+    if (!IsPlainGlyph(glyph)) break;
+    PokeCell(offset, glyph, attr);
+    offset += 2;
+    column = WrapAdd(column, 1);
+    if (column == kLastColumn + 1) {
+      column = 1;
+      row = WrapAdd(row, 1);
+    }
+    if (row > max_row) max_row = row;
+    ++pos;
+  }
+  AnsiColumn = column;
+  AnsiRow = row;
+  AnsiMaxRow = max_row;
+  return pos;
+}
+
+// The digits, semicolons and "?" of a sequence, taken as SequenceByte takes them. Returns
+// where they end, at the byte that ends the sequence.
+size_t CollectParams(std::string_view text, size_t pos) {
+  while (pos < text.size()) {
+    const auto byte = static_cast<uint8_t>(text[pos]);
+    if (IsParamChar(byte)) {
+      KeepParamChar(byte);
+    } else if (byte != '?') {
+      break;
+    }
+    ++pos;
+  }
+  return pos;
 }
 
 }  // namespace
@@ -301,8 +367,25 @@ void AnsiSetCursor(int32_t column, int32_t row) {
   AnsiRow = row;
 }
 
+// The same as AnsiWriteByte on each byte in turn. Runs of glyphs and of parameter
+// characters, which make up most of a picture, are taken in inner loops, and the ESC [
+// between them in one step.
 void AnsiWriteText(std::string_view text) {
-  for (const char ch : text) HandleByte(static_cast<uint8_t>(ch));
+  const size_t size = text.size();
+  size_t pos = 0;
+  while (pos < size) {
+    if (parser_state == ParserState::kNormal) {
+      pos = DrawGlyphRun(text, pos);
+      if (pos + 1 < size && text[pos] == '\x1B' && text[pos + 1] == '[') {
+        StartSequence();
+        pos += 2;
+      }
+    }
+    if (parser_state == ParserState::kSequence) pos = CollectParams(text, pos);
+    if (pos < size) HandleByte(static_cast<uint8_t>(text[pos++]));
+  }
 }
 
-void AnsiWriteByte(uint8_t byte) { HandleByte(byte); }
+void AnsiWriteByte(uint8_t byte) {
+  HandleByte(byte);
+}

@@ -1,0 +1,234 @@
+#include "frontend/terminal/host_terminal.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cstring>
+
+namespace {
+
+// Alternate screen, autowrap off, cursor hidden.
+constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
+// CAN first ends any sequence a signal may have cut in half; then attributes, scroll
+// region, autowrap and cursor as a shell expects them, and the normal screen back.
+constexpr char kLeaveSequence[] = "\x18\x1b[0m\x1b[r\x1b[?7h\x1b[?25h\x1b[?1049l";
+
+constexpr int kTerminateSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGQUIT};
+constexpr int kOtherSignals[] = {SIGTSTP, SIGCONT, SIGWINCH};
+constexpr int kMaxSignal = 65;
+
+volatile sig_atomic_t active = 0;
+volatile sig_atomic_t resized = 0;
+volatile sig_atomic_t resumed = 0;
+termios saved_modes = {};
+termios raw_modes = {};
+struct sigaction saved_actions[kMaxSignal] = {};
+bool exit_hook_installed = false;
+// Room for the crash handler when the fault was a stack overflow.
+alignas(16) char crash_stack[64 * 1024];
+
+// Only async-signal-safe calls from here to the handlers' end.
+void WriteRaw(const char* bytes, size_t size) {
+  while (size > 0) {
+    ssize_t n = write(STDOUT_FILENO, bytes, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+void RestoreNow() {
+  WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
+  tcsetattr(STDIN_FILENO, TCSANOW, &saved_modes);
+}
+
+void EnterNow() {
+  tcsetattr(STDIN_FILENO, TCSANOW, &raw_modes);
+  WriteRaw(kEnterSequence, sizeof kEnterSequence - 1);
+}
+
+void OnTerminate(int sig) {
+  if (active) RestoreNow();
+  _exit(128 + sig);
+}
+
+void OnCrash(int sig) {
+  int saved_errno = errno;
+  if (active) RestoreNow();
+  active = 0;
+  // The handler was reset to the default on entry (SA_RESETHAND); raising the signal
+  // again ends the process the way the crash would have.
+  raise(sig);
+  errno = saved_errno;
+}
+
+void OnSuspend(int) {
+  int saved_errno = errno;
+  if (active) RestoreNow();
+  struct sigaction ours = {};
+  sigaction(SIGTSTP, nullptr, &ours);
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  raise(SIGTSTP);  // stops here until SIGCONT, whose handler re-enters the screen
+  sigaction(SIGTSTP, &ours, nullptr);
+  errno = saved_errno;
+}
+
+void OnContinue(int) {
+  int saved_errno = errno;
+  if (active) EnterNow();
+  resumed = 1;
+  errno = saved_errno;
+}
+
+void OnResize(int) {
+  resized = 1;
+}
+
+void Install(int sig, void (*handler)(int), int flags) {
+  struct sigaction action = {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(sig, &action, &saved_actions[sig]);
+}
+
+void LeaveAtExit() {
+  HostTerminalLeave();
+}
+
+}  // namespace
+
+bool HostTerminalSize(int* columns, int* rows) {
+  winsize size = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+    return false;
+  *columns = size.ws_col;
+  *rows = size.ws_row;
+  return true;
+}
+
+bool HostTerminalEnter() {
+  if (active) return true;
+  if (tcgetattr(STDIN_FILENO, &saved_modes) != 0) return false;
+  raw_modes = saved_modes;
+  // IXON off, so Ctrl-S and Ctrl-Q are keys; ICRNL off, so Enter arrives as CR.
+  raw_modes.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR |
+                                              ICRNL | IXON | IXOFF);
+  raw_modes.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+  // ISIG stays: Ctrl-C, Ctrl-Z and Ctrl-\ keep raising their signals.
+  raw_modes.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
+  raw_modes.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
+  raw_modes.c_cflag |= CS8;
+  raw_modes.c_cc[VMIN] = 0;  // reads return at once with what has arrived
+  raw_modes.c_cc[VTIME] = 0;
+  if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &raw_modes) != 0) return false;
+  active = 1;
+
+  stack_t stack = {};
+  stack.ss_sp = crash_stack;
+  stack.ss_size = sizeof crash_stack;
+  sigaltstack(&stack, nullptr);
+  for (int sig : kTerminateSignals) Install(sig, OnTerminate, 0);
+  for (int sig : kCrashSignals) Install(sig, OnCrash, SA_RESETHAND | SA_ONSTACK);
+  Install(SIGTSTP, OnSuspend, SA_RESTART);
+  Install(SIGCONT, OnContinue, SA_RESTART);
+  Install(SIGWINCH, OnResize, SA_RESTART);
+  if (!exit_hook_installed) exit_hook_installed = atexit(LeaveAtExit) == 0;
+
+  WriteRaw(kEnterSequence, sizeof kEnterSequence - 1);
+  return true;
+}
+
+void HostTerminalLeave() {
+  if (!active) return;
+  // Signals wait until the terminal is back and the handlers are the old ones.
+  sigset_t mask, old_mask;
+  sigemptyset(&mask);
+  for (int sig : kTerminateSignals) sigaddset(&mask, sig);
+  for (int sig : kOtherSignals) sigaddset(&mask, sig);
+  sigprocmask(SIG_BLOCK, &mask, &old_mask);
+  WriteRaw(kLeaveSequence, sizeof kLeaveSequence - 1);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &saved_modes);
+  active = 0;
+  for (int sig : kTerminateSignals) sigaction(sig, &saved_actions[sig], nullptr);
+  for (int sig : kCrashSignals) sigaction(sig, &saved_actions[sig], nullptr);
+  for (int sig : kOtherSignals) sigaction(sig, &saved_actions[sig], nullptr);
+  sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+}
+
+void HostTerminalWrite(const std::string& bytes) {
+  const char* data = bytes.data();
+  size_t size = bytes.size();
+  while (size > 0) {
+    ssize_t n = write(STDOUT_FILENO, data, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {  // a terminal someone set non-blocking
+      pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, 100);
+      continue;
+    }
+    if (n <= 0) return;  // the terminal is gone; SIGHUP ends the run
+    data += n;
+    size -= static_cast<size_t>(n);
+  }
+}
+
+bool HostTerminalRead(std::string* bytes) {
+  char buf[256];
+  for (;;) {
+    ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+      bytes->append(buf, static_cast<size_t>(n));
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN) return false;
+    // Nothing more has arrived; at a hang-up poll says so.
+    pollfd in = {STDIN_FILENO, POLLIN, 0};
+    if (poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
+        !(in.revents & POLLIN))
+      return false;
+    return true;
+  }
+}
+
+bool HostTerminalWaitInput(int64_t wait_us) {
+  if (wait_us < 0) wait_us = 0;
+  timespec timeout = {static_cast<time_t>(wait_us / 1000000),
+                      static_cast<long>(wait_us % 1000000 * 1000)};
+  pollfd in = {STDIN_FILENO, POLLIN, 0};
+  int n = ppoll(&in, 1, &timeout, nullptr);
+  if (n > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(in.revents & POLLIN))
+    return false;
+  return true;
+}
+
+int64_t HostTerminalNowUs() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+bool HostTerminalTakeResized() {
+  if (!resized) return false;
+  resized = 0;
+  return true;
+}
+
+bool HostTerminalTakeResumed() {
+  if (!resumed) return false;
+  resumed = 0;
+  return true;
+}

@@ -1,0 +1,41 @@
+// Turns the bytes a terminal sends into the keys of the system: plain keys as one byte,
+// special keys as a scan code (the keyboard queue stores them as 0 followed by the code).
+// The parser is fed bytes and told how long the input has been idle, so a lone Escape
+// is told from the start of an escape sequence without the parser reading a clock.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TermKey {
+  bool special = false;  // true: code is a scan code
+  uint8_t code = 0;
+  bool operator==(const TermKey&) const = default;
+};
+
+class KeyParser {
+ public:
+  // Bytes that arrive closer together than this belong to one sequence.
+  static constexpr int64_t kEscapeTimeoutMs = 40;
+
+  void Feed(uint8_t byte, std::vector<TermKey>* keys);
+  // No byte has arrived for idle_ms since the last one: a sequence left unfinished that
+  // long was a key of its own (Escape, Alt+O) or is dropped.
+  void Timeout(int64_t idle_ms, std::vector<TermKey>* keys);
+  // True while bytes wait for the rest of their sequence.
+  bool Pending() const { return state_ != State::kGround; }
+
+ private:
+  enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8 };
+
+  void Ground(uint8_t byte, std::vector<TermKey>* keys);
+  void DispatchCsi(uint8_t final_byte, std::vector<TermKey>* keys);
+  void DispatchSs3(uint8_t final_byte, std::vector<TermKey>* keys);
+
+  State state_ = State::kGround;
+  std::string params_;          // parameter bytes of the sequence in progress
+  bool drop_sequence_ = false;  // intermediates, private markers or overlong parameters
+  char32_t utf8_code_ = 0;      // code point being assembled
+  int utf8_left_ = 0;           // continuation bytes still expected
+};

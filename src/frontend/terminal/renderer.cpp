@@ -1,0 +1,291 @@
+#include "frontend/terminal/renderer.h"
+
+#include "platform/cp437.h"
+
+namespace {
+
+// A blank cell shows no foreground, so any pen colour draws it.
+constexpr uint32_t kAnyColor = 0xFFFFFFFF;
+
+// Reprinting a few unchanged cells is shorter than a cursor move over them.
+constexpr int kMaxReprintCells = 3;
+// A scroll (region, moves, line feeds) costs about as much as this many cells.
+constexpr int kScrollCostCells = 8;
+
+bool IsBlank(uint8_t ch) {
+  return ch == 0x00 || ch == 0x20 || ch == 0xFF;
+}
+
+void AppendGlyph(std::string* out, uint8_t ch) {
+  if (ch >= 0x20 && ch < 0x7F) {
+    *out += static_cast<char>(ch);
+  } else {
+    AppendUtf8(*out, Cp437ToUnicode(ch));
+  }
+}
+
+void AppendNumber(std::string* out, int n) {
+  *out += std::to_string(n);
+}
+
+}  // namespace
+
+TerminalRenderer::TerminalRenderer(ColorMode mode, int terminal_columns, int terminal_rows)
+    : mode_(mode) {
+  Resize(terminal_columns, terminal_rows);
+}
+
+void TerminalRenderer::Resize(int terminal_columns, int terminal_rows) {
+  terminal_columns_ = terminal_columns;
+  terminal_rows_ = terminal_rows;
+  message_shown_ = false;
+  Invalidate();
+}
+
+void TerminalRenderer::Invalidate() {
+  contents_known_ = false;
+  message_shown_ = false;
+}
+
+void TerminalRenderer::RenderTooSmall(std::string* out) {
+  if (message_shown_) return;
+  std::string message = "vekview needs a terminal of at least 80 x 25 (this one is " +
+                        std::to_string(terminal_columns_) + " x " + std::to_string(terminal_rows_) +
+                        ")";
+  *out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
+  // Autowrap is off, so a terminal narrower than the message gets it in pieces.
+  size_t width = terminal_columns_ > 0 ? static_cast<size_t>(terminal_columns_) : message.size();
+  for (size_t i = 0; i < message.size(); i += width) {
+    if (i > 0) *out += "\r\n";
+    *out += message.substr(i, width);
+  }
+  message_shown_ = true;
+  contents_known_ = false;
+  pen_known_ = false;
+  cursor_shown_ = false;
+  cursor_row_ = cursor_column_ = -1;
+}
+
+void TerminalRenderer::Want(const Picture& picture, int row_offset) {
+  uint32_t colors[16];
+  for (int i = 0; i < 16; ++i) colors[i] = TermColor(mode_, picture.palette[i]);
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      uint8_t ch = picture.cells[r + row_offset][c][0];
+      uint8_t attr = picture.cells[r + row_offset][c][1];
+      Cell& cell = want_[r][c];
+      cell.known = true;
+      cell.bg = colors[(attr >> 4) & 7];  // bit 7 blinks, it is no background intensity
+      cell.fg = colors[attr & 15];
+      cell.ch = ch;
+      // In the hidden phase of blinking the foreground takes the background colour.
+      if (IsBlank(ch) || ((attr & 0x80) && !picture.blink_on)) {
+        cell.ch = ' ';
+        cell.fg = kAnyColor;
+      }
+    }
+  }
+}
+
+// Cells of want_ that differ from what the terminal would show after its rows moved up
+// by shift (down for a negative shift).
+int TerminalRenderer::Differences(int shift) const {
+  int count = 0;
+  for (int r = 0; r < kRows; ++r) {
+    int from = r + shift;
+    if (from < 0 || from >= kRows) {
+      count += kColumns;
+      continue;
+    }
+    for (int c = 0; c < kColumns; ++c)
+      if (!(want_[r][c] == shown_[from][c])) ++count;
+  }
+  return count;
+}
+
+void TerminalRenderer::ScrollIfCheaper(int top_cell, std::string* out) {
+  // The display start moved by whole rows, or the text moved up a row in place (the
+  // console scrolling at its bottom row).
+  int candidates[2] = {0, 1};
+  int delta = top_cell - shown_top_cell_;
+  if (delta % kColumns == 0 && delta / kColumns > -kRows && delta / kColumns < kRows)
+    candidates[0] = delta / kColumns;
+  int best_shift = 0;
+  int best_cost = Differences(0);
+  for (int shift : candidates) {
+    if (shift == 0 || shift == best_shift) continue;
+    int cost = Differences(shift) + kScrollCostCells;
+    if (cost < best_cost) {
+      best_cost = cost;
+      best_shift = shift;
+    }
+  }
+  if (best_shift == 0) return;
+
+  // Rows that come in take the current background on some terminals: reset it first.
+  *out += "\x1b[0m";
+  pen_known_ = false;
+  bool region = terminal_rows_ != kRows;
+  if (region) *out += "\x1b[1;25r";
+  if (best_shift > 0) {
+    *out += "\x1b[25H";
+    for (int i = 0; i < best_shift; ++i) *out += '\n';  // line feed at the bottom margin
+  } else {
+    *out += "\x1b[H";
+    for (int i = 0; i < -best_shift; ++i) *out += "\x1bM";  // reverse index at the top
+  }
+  if (region) *out += "\x1b[r";
+  cursor_row_ = cursor_column_ = -1;
+
+  if (best_shift > 0) {
+    for (int r = 0; r < kRows; ++r)
+      for (int c = 0; c < kColumns; ++c)
+        shown_[r][c] = r + best_shift < kRows ? shown_[r + best_shift][c] : Cell{};
+  } else {
+    for (int r = kRows - 1; r >= 0; --r)
+      for (int c = 0; c < kColumns; ++c)
+        shown_[r][c] = r + best_shift >= 0 ? shown_[r + best_shift][c] : Cell{};
+  }
+}
+
+void TerminalRenderer::MoveTo(int row, int column, std::string* out) {
+  if (cursor_row_ == row && cursor_column_ == column) return;
+  if (cursor_row_ == row && cursor_column_ >= 0 && column > cursor_column_) {
+    int gap = column - cursor_column_;
+    bool reprint = pen_known_ && gap <= kMaxReprintCells;
+    for (int c = cursor_column_; reprint && c < column; ++c) {
+      const Cell& cell = shown_[row][c];
+      reprint = cell.known && cell.ch < 0x7F && cell.bg == pen_bg_ &&
+                (cell.fg == kAnyColor || cell.fg == pen_fg_);
+    }
+    if (reprint) {
+      for (int c = cursor_column_; c < column; ++c) AppendGlyph(out, shown_[row][c].ch);
+    } else {
+      *out += "\x1b[";
+      if (gap > 1) AppendNumber(out, gap);
+      *out += 'C';
+    }
+  } else if (cursor_row_ >= 0 && row == cursor_row_ + 1 && column == 0) {
+    *out += "\r\n";
+  } else {
+    *out += "\x1b[";
+    if (row > 0 || column > 0) AppendNumber(out, row + 1);
+    if (column > 0) {
+      *out += ';';
+      AppendNumber(out, column + 1);
+    }
+    *out += 'H';
+  }
+  cursor_row_ = row;
+  cursor_column_ = column;
+}
+
+void TerminalRenderer::SetPen(const Cell& cell, std::string* out) {
+  bool set_bg = !pen_known_ || pen_bg_ != cell.bg;
+  bool set_fg = cell.fg != kAnyColor && (!pen_known_ || pen_fg_ != cell.fg);
+  if (!pen_known_ && cell.fg == kAnyColor) {
+    // The pen's foreground is unknown: give it one, so later cells can rely on it.
+    set_fg = true;
+  }
+  if (!set_bg && !set_fg) return;
+  uint32_t fg = cell.fg != kAnyColor ? cell.fg : (pen_known_ ? pen_fg_ : cell.bg);
+  *out += "\x1b[";
+  if (set_fg) AppendSgrColor(out, mode_, fg, false);
+  if (set_fg && set_bg) *out += ';';
+  if (set_bg) AppendSgrColor(out, mode_, cell.bg, true);
+  *out += 'm';
+  pen_fg_ = fg;
+  pen_bg_ = cell.bg;
+  pen_known_ = true;
+}
+
+void TerminalRenderer::Put(int row, int column, std::string* out) {
+  const Cell& cell = want_[row][column];
+  MoveTo(row, column, out);
+  SetPen(cell, out);
+  AppendGlyph(out, cell.ch);
+  shown_[row][column] = cell;
+  // Past the last column the cursor stays there or moves beyond the screen, depending
+  // on the terminal's width; it stays on the row, since autowrap is off.
+  cursor_column_ = column + 1 < kColumns ? column + 1 : -1;
+}
+
+void TerminalRenderer::SetCursor(const Picture& picture, int row_offset, std::string* out) {
+  int row = picture.cursor_row - row_offset;
+  bool visible = picture.cursor_visible && row >= 0 && row < kRows && picture.cursor_column >= 0 &&
+                 picture.cursor_column < kColumns;
+  if (visible) {
+    MoveTo(row, picture.cursor_column, out);
+    if (!cursor_shown_) *out += "\x1b[?25h";
+  } else if (cursor_shown_) {
+    *out += "\x1b[?25l";
+  }
+  cursor_shown_ = visible;
+}
+
+void TerminalRenderer::Render(const Picture& picture, std::string* out) {
+  if (terminal_columns_ < kColumns || terminal_rows_ < kRows) {
+    RenderTooSmall(out);
+    return;
+  }
+  int row_offset = picture.preset_row_scan >= 8 ? 1 : 0;
+  int top_cell = picture.start_address + row_offset * kColumns;
+  Want(picture, row_offset);
+  if (!contents_known_) {
+    *out += "\x1b[0m\x1b[?25l\x1b[2J";
+    for (auto& row : shown_)
+      for (Cell& cell : row) cell = Cell{};
+    pen_known_ = false;
+    cursor_shown_ = false;
+    cursor_row_ = cursor_column_ = -1;
+    contents_known_ = true;
+  } else {
+    ScrollIfCheaper(top_cell, out);
+  }
+  shown_top_cell_ = top_cell;
+
+  bool drawing = false;
+  for (int r = 0; r < kRows; ++r) {
+    for (int c = 0; c < kColumns; ++c) {
+      if (want_[r][c] == shown_[r][c]) continue;
+      if (!drawing && cursor_shown_) {
+        *out += "\x1b[?25l";  // no cursor flying over the screen while it is drawn
+        cursor_shown_ = false;
+      }
+      drawing = true;
+      Put(r, c, out);
+    }
+  }
+  SetCursor(picture, row_offset, out);
+}
+
+void AppendRowsAboveCursor(const Picture& picture, ColorMode mode, std::string* out) {
+  int rows = picture.cursor_row < 0 ? 0 : (picture.cursor_row > 25 ? 25 : picture.cursor_row);
+  uint32_t colors[16];
+  for (int i = 0; i < 16; ++i) colors[i] = TermColor(mode, picture.palette[i]);
+  for (int r = 0; r < rows; ++r) {
+    int end = TerminalRenderer::kColumns;
+    while (end > 0 && IsBlank(picture.cells[r][end - 1][0]) &&
+           (picture.cells[r][end - 1][1] & 0x70) == 0)
+      --end;
+    uint32_t pen_fg = kAnyColor, pen_bg = kAnyColor;
+    for (int c = 0; c < end; ++c) {
+      uint8_t ch = picture.cells[r][c][0];
+      uint8_t attr = picture.cells[r][c][1];
+      uint32_t fg = colors[attr & 15], bg = colors[(attr >> 4) & 7];
+      bool set_fg = !IsBlank(ch) && fg != pen_fg;
+      bool set_bg = bg != pen_bg;
+      if (set_fg || set_bg) {
+        *out += "\x1b[";
+        if (set_fg) AppendSgrColor(out, mode, fg, false);
+        if (set_fg && set_bg) *out += ';';
+        if (set_bg) AppendSgrColor(out, mode, bg, true);
+        *out += 'm';
+        if (set_fg) pen_fg = fg;
+        pen_bg = bg;
+      }
+      AppendGlyph(out, IsBlank(ch) ? ' ' : ch);
+    }
+    *out += "\x1b[0m\r\n";
+  }
+}

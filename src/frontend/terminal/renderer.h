@@ -1,0 +1,67 @@
+// Draws pictures of the adapter into a terminal, sending only what changed. It keeps a
+// copy of what the terminal shows and writes escape sequences into a string; the caller
+// sends the string in one write.
+//
+// The 80 x 25 screen sits at the top-left corner of the terminal. A terminal cannot move
+// its rows by pixels, so a preset row scan shows as whole rows: from 8 pixel rows hidden
+// on, the screen starts at the second text row (the one that fills most of the top).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "frontend/terminal/term_colors.h"
+#include "platform/display.h"
+
+class TerminalRenderer {
+ public:
+  static constexpr int kColumns = 80;
+  static constexpr int kRows = 25;
+
+  TerminalRenderer(ColorMode mode, int terminal_columns, int terminal_rows);
+
+  // The terminal changed size; its contents are forgotten.
+  void Resize(int terminal_columns, int terminal_rows);
+  // The terminal's contents are unknown (after a suspend); the next picture is drawn whole.
+  void Invalidate();
+  // Appends to *out what turns the terminal's contents into the picture.
+  void Render(const Picture& picture, std::string* out);
+
+ private:
+  struct Cell {
+    uint32_t fg = 0;  // terminal colours (see TermColor); kAnyColor for blanks
+    uint32_t bg = 0;
+    uint8_t ch = ' ';  // code page 437
+    bool known = false;
+    bool operator==(const Cell&) const = default;
+  };
+
+  void RenderTooSmall(std::string* out);
+  void Want(const Picture& picture, int row_offset);
+  int Differences(int shift) const;
+  void ScrollIfCheaper(int top_cell, std::string* out);
+  void MoveTo(int row, int column, std::string* out);
+  void SetPen(const Cell& cell, std::string* out);
+  void Put(int row, int column, std::string* out);
+  void SetCursor(const Picture& picture, int row_offset, std::string* out);
+
+  ColorMode mode_;
+  int terminal_columns_ = 0;
+  int terminal_rows_ = 0;
+  bool contents_known_ = false;  // false: clear the terminal and draw everything
+  bool message_shown_ = false;   // the "terminal too small" line is on the terminal
+  Cell shown_[kRows][kColumns];  // what the terminal shows
+  Cell want_[kRows][kColumns];   // what the picture being rendered shows
+  int shown_top_cell_ = 0;       // text page cell at the top-left of shown_
+  int cursor_row_ = -1;          // terminal cursor; -1: unknown
+  int cursor_column_ = -1;
+  uint32_t pen_fg_ = 0;
+  uint32_t pen_bg_ = 0;
+  bool pen_known_ = false;
+  bool cursor_shown_ = false;
+};
+
+// The rows of the picture above its cursor row, as the normal screen keeps them after
+// the run: colours as on screen, attributes reset at the end of each row, blanks with
+// the black background left off at the ends of rows.
+void AppendRowsAboveCursor(const Picture& picture, ColorMode mode, std::string* out);

@@ -1,0 +1,23 @@
+// Colours of the text page in a terminal: the DAC colour of each text colour sent as
+// 24-bit colour, or the nearest colour a 256- or 16-colour terminal has.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+enum class ColorMode { kTrueColor, kPalette256, kAnsi16 };
+
+// The mode for --colors=OPTION (auto, 24bit, 256, 16); auto looks at COLORTERM and TERM
+// (either may be null).
+ColorMode ChooseColorMode(const std::string& option, const char* colorterm, const char* term);
+
+// A DAC level (0..63) on the 0..255 scale of the terminal, rounded.
+uint8_t DacLevelTo8Bit(uint8_t level);
+
+// The terminal colour for a DAC colour (0..63 per channel): 0xRRGGBB for true colour,
+// the xterm palette index (16..255) for 256 colours, the standard VGA text colour (0..15)
+// nearest to it for 16 colours.
+uint32_t TermColor(ColorMode mode, const uint8_t dac[3]);
+
+// Appends the SGR parameters (no CSI, no final m) that select the colour.
+void AppendSgrColor(std::string* out, ColorMode mode, uint32_t color, bool background);

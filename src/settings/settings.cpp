@@ -1,0 +1,148 @@
+// The settings file syntax as the reader understands it: lines end at a carriage return,
+// spaces are dropped everywhere, ";" and "/" start comments, "[NAME]" starts a section,
+// and a key is found by a plain substring test on the lines after its section header.
+#include "settings/settings.h"
+
+#include <cstdint>
+
+#include "platform/dos.h"
+
+namespace {
+
+constexpr size_t kMaxLineChars = 255;
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
+
+// Reads one line: up to the next carriage return (the rest of a line longer than 255
+// characters is skipped), then the carriage return and a line feed right behind it. A line
+// feed anywhere else is an ordinary character of the line.
+std::string ReadLine(DosTextFile& text) {
+  std::string line;
+  while (!DosTextEoln(text)) {
+    const uint8_t ch = DosTextGet(text);
+    if (line.size() < kMaxLineChars) line.push_back(static_cast<char>(ch));
+  }
+  if (!DosTextEof(text)) {
+    DosTextGet(text);
+    if (DosTextPeek(text) == kLineFeed) DosTextGet(text);
+  }
+  return line;
+}
+
+bool IsComment(const std::string& line) {
+  return !line.empty() && (line[0] == ';' || line[0] == '/');
+}
+
+const char* ErrorText(int error) {
+  switch (error) {
+    case kDosFileNotFound:
+      return "file not found";
+    case kDosPathNotFound:
+      return "path not found";
+    case kDosAccessDenied:
+      return "access denied";
+    case kDosInvalidDrive:
+      return "invalid drive";
+    case kDosNotReady:
+      return "drive not ready";
+    case kDosReadFault:
+      return "read fault";
+    default:
+      return "disk error";
+  }
+}
+
+}  // namespace
+
+std::string CountryUpperCase(std::string_view text) {
+  return DosUpperCase(text);
+}
+
+std::string RemoveCharacters(std::string_view text, std::string_view set) {
+  std::string out;
+  out.reserve(text.size());
+  for (char ch : text) {
+    if (set.find(ch) == std::string_view::npos) out.push_back(ch);
+  }
+  return out;
+}
+
+int32_t TextToNumber(std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size() && text[pos] == ' ') ++pos;
+  bool negative = false;
+  if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) negative = text[pos++] == '-';
+  const bool hex = pos < text.size() && text[pos] == '$';
+  if (hex) ++pos;
+  if (pos == text.size()) return 0;
+  uint32_t value = 0;
+  for (; pos < text.size(); ++pos) {
+    const char ch = text[pos];
+    uint32_t digit = 0;
+    if (ch >= '0' && ch <= '9') {
+      digit = static_cast<uint32_t>(ch - '0');
+    } else if (hex && ch >= 'A' && ch <= 'F') {
+      digit = static_cast<uint32_t>(ch - 'A' + 10);
+    } else if (hex && ch >= 'a' && ch <= 'f') {
+      digit = static_cast<uint32_t>(ch - 'a' + 10);
+    } else {
+      return 0;
+    }
+    if (hex) {
+      // Four bits per digit into 32 bits: "$FFFFFFFF" is -1, a ninth digit overflows.
+      if ((value & 0xF0000000u) != 0) return 0;
+      value = value << 4 | digit;
+    } else {
+      if (value > (0x7FFFFFFFu - digit) / 10) return 0;
+      value = value * 10 + digit;
+    }
+  }
+  if (negative) value = 0u - value;
+  return static_cast<int32_t>(value);
+}
+
+std::string LookupSetting(std::string_view file, std::string_view section, std::string_view key,
+                          uint8_t max_length, int* error) {
+  std::string wanted(1, '[');
+  wanted.append(CountryUpperCase(section)).push_back(']');
+  std::string value;
+  DosTextFile text;
+  *error = DosTextOpen(file, text);
+  if (*error != kDosOk) return {};
+
+  bool in_section = false;
+  while (!in_section && !DosTextEof(text)) {
+    std::string line = RemoveCharacters(ReadLine(text), " ");
+    if (IsComment(line)) continue;
+    line = CountryUpperCase(line);
+    if (!line.empty() && line[0] == '[') {
+      const size_t close = line.find(']');
+      if (close != std::string::npos) line.resize(close + 1);
+      in_section = line == wanted;
+    }
+  }
+  // Section headers mean nothing from here on: the key is looked for in every line to
+  // the end of the file, so a key standing in a later section is found as well.
+  const std::string wanted_key = CountryUpperCase(key);
+  while (in_section && !DosTextEof(text)) {
+    std::string line = RemoveCharacters(ReadLine(text), " ");
+    if (IsComment(line)) continue;
+    line = CountryUpperCase(line);
+    line = line.substr(0, line.find(';'));
+    line = line.substr(0, line.find('/'));
+    if (line.find(wanted_key) != std::string::npos) {
+      const size_t equals = line.find('=');
+      if (equals != std::string::npos) line.erase(0, equals + 1);
+      value = line.substr(0, max_length);
+      break;
+    }
+  }
+  *error = text.error;
+  DosTextClose(text);
+  return *error == kDosOk ? value : std::string{};
+}
+
+std::string SettingsErrorReport(std::string_view file, int error) {
+  return "Runtime error " + std::to_string(error) + ": cannot read " + std::string(file) + " (" +
+         ErrorText(error) + ")";
+}

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "frontend/terminal/term_colors.h"
+#include "platform/vga.h"
+
+namespace {
+
+TEST(TerminalColors, ModeFromOptionAndEnvironment) {
+  struct {
+    const char* option;
+    const char* colorterm;
+    const char* term;
+    ColorMode expected;
+  } kCases[] = {
+      {"auto", "truecolor", "xterm-256color", ColorMode::kTrueColor},
+      {"auto", "24bit", "screen", ColorMode::kTrueColor},
+      {"auto", nullptr, "xterm-direct", ColorMode::kTrueColor},
+      {"auto", nullptr, "tmux-256color", ColorMode::kPalette256},
+      {"auto", "", "xterm", ColorMode::kAnsi16},
+      {"auto", nullptr, nullptr, ColorMode::kAnsi16},
+      {"16", "truecolor", "xterm-256color", ColorMode::kAnsi16},
+      {"256", nullptr, "linux", ColorMode::kPalette256},
+      {"24bit", nullptr, "vt100", ColorMode::kTrueColor},
+  };
+  for (const auto& tc : kCases)
+    EXPECT_EQ(ChooseColorMode(tc.option, tc.colorterm, tc.term), tc.expected)
+        << tc.option << " " << (tc.colorterm ? tc.colorterm : "-") << " "
+        << (tc.term ? tc.term : "-");
+}
+
+TEST(TerminalColors, DacColoursInEachMode) {
+  struct {
+    uint8_t dac[3];
+    const char* truecolor_fg;
+    const char* palette256_bg;
+    const char* ansi16_fg;
+    const char* ansi16_bg;
+  } kCases[] = {
+      {{0, 0, 0}, "38;2;0;0;0", "48;5;16", "30", "40"},
+      {{63, 63, 63}, "38;2;255;255;255", "48;5;231", "97", "107"},
+      {{42, 21, 0}, "38;2;170;85;0", "48;5;130", "33", "43"},      // brown
+      {{0, 0, 42}, "38;2;0;0;170", "48;5;19", "34", "44"},         // blue
+      {{42, 42, 42}, "38;2;170;170;170", "48;5;248", "37", "47"},  // light grey: grey ramp
+      {{21, 21, 63}, "38;2;85;85;255", "48;5;63", "94", "104"},    // light blue
+      {{32, 1, 0}, "38;2;130;4;0", "48;5;88", "31", "41"},         // rounding; nearest red
+      {{10, 10, 10}, "38;2;40;40;40", "48;5;235", "30", "40"},     // a fade on its way out
+  };
+  for (const auto& tc : kCases) {
+    std::string s;
+    AppendSgrColor(&s, ColorMode::kTrueColor, TermColor(ColorMode::kTrueColor, tc.dac), false);
+    EXPECT_EQ(s, tc.truecolor_fg);
+    s.clear();
+    AppendSgrColor(&s, ColorMode::kPalette256, TermColor(ColorMode::kPalette256, tc.dac), true);
+    EXPECT_EQ(s, tc.palette256_bg);
+    s.clear();
+    AppendSgrColor(&s, ColorMode::kAnsi16, TermColor(ColorMode::kAnsi16, tc.dac), false);
+    EXPECT_EQ(s, tc.ansi16_fg);
+    s.clear();
+    AppendSgrColor(&s, ColorMode::kAnsi16, TermColor(ColorMode::kAnsi16, tc.dac), true);
+    EXPECT_EQ(s, tc.ansi16_bg);
+  }
+}
+
+TEST(TerminalColors, PowerOnPaletteMapsByIndexInSixteenColours) {
+  VgaResetRegisters();
+  const char* kAnsi[16] = {"30", "34", "32", "36", "31", "35", "33", "37",
+                           "90", "94", "92", "96", "91", "95", "93", "97"};
+  for (int i = 0; i < 16; ++i) {
+    std::string s;
+    AppendSgrColor(&s, ColorMode::kAnsi16,
+                   TermColor(ColorMode::kAnsi16, Vga.dac[Vga.attr_palette[i]]), false);
+    EXPECT_EQ(s, kAnsi[i]) << "text colour " << i;
+  }
+}
+
+TEST(TerminalColors, DacScaleRoundsToTheNearestLevel) {
+  for (int level = 0; level < 64; ++level) {
+    int exact_x2 = level * 255 * 2 / 63;  // twice the exact value, truncated
+    int got = DacLevelTo8Bit(static_cast<uint8_t>(level));
+    EXPECT_LE(std::abs(got * 2 - exact_x2), 1) << level;
+  }
+  EXPECT_EQ(DacLevelTo8Bit(63), 255);
+  EXPECT_EQ(DacLevelTo8Bit(21), 85);
+}
+
+}  // namespace

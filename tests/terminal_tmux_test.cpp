@@ -1,0 +1,245 @@
+// The terminal front end through the real binary in tmux: the screen appears, keys reach
+// the program, and the terminal is as it was after every way out (Escape, SIGTERM,
+// Ctrl-Z and fg, an error screen, a terminal too small).
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "e2e_util.h"
+
+namespace {
+
+constexpr const char* kIni =
+    "[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT=CURRENT\r\n[SCROLLVIEW]\r\n";
+
+bool HaveTmux() {
+  return std::system("command -v tmux >/dev/null 2>&1") == 0;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// One tmux server of our own (a private socket), one pane with an interactive shell.
+class Tmux {
+ public:
+  // A socket per session: a server still shutting down never takes the next session.
+  Tmux(int columns, int rows)
+      : socket_("vektest-" + std::to_string(getpid()) + "-" + std::to_string(++sessions_)) {
+    std::string shell = access("/bin/bash", X_OK) == 0 ? "bash --norc --noprofile -i" : "sh -i";
+    Command("-f /dev/null new-session -d -s vek -x " + std::to_string(columns) + " -y " +
+            std::to_string(rows) + " \"env PS1='$ ' " + shell + "\"");
+  }
+  ~Tmux() { Command("kill-server"); }
+
+  std::string Command(const std::string& args) {
+    std::string line = "tmux -L " + socket_ + " " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(line.c_str(), "r")) {
+      char buf[4096];
+      size_t n;
+      while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+      pclose(p);
+    }
+    return out;
+  }
+
+  // Types a line into the shell.
+  void Type(const std::string& text) {
+    Command("send-keys -t vek -l '" + text + "'");
+    Command("send-keys -t vek Enter");
+  }
+  void Keys(const std::string& names) { Command("send-keys -t vek " + names); }
+  std::string Screen() { return Command("capture-pane -t vek -p"); }
+  std::string Flag(const char* name) {
+    std::string v = Command(std::string("display -p -t vek '#{") + name + "}'");
+    while (!v.empty() && v.back() == '\n') v.pop_back();
+    return v;
+  }
+  void Resize(int columns, int rows) {
+    Command("resize-window -t vek -x " + std::to_string(columns) + " -y " + std::to_string(rows));
+  }
+
+  bool WaitFor(const std::function<bool(const std::string&)>& ready, int timeout_ms = 15000) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
+    while (std::chrono::steady_clock::now() < until) {
+      if (ready(Screen())) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+  bool WaitForText(const std::string& text, int timeout_ms = 15000) {
+    return WaitFor([&](const std::string& s) { return s.find(text) != std::string::npos; },
+                   timeout_ms);
+  }
+
+ private:
+  static inline int sessions_ = 0;
+  std::string socket_;
+};
+
+// A program directory with settings and a tall piece of art of our own, and a script
+// that records the terminal modes and the process id, then runs vekview on the art.
+struct ArtRun {
+  TempTree tree;
+  std::string script;
+
+  explicit ArtRun(const std::string& ini = kIni, const std::string& args = "ART.ANS") {
+    tree.MakeDir("PROG");
+    tree.MakeDir("OUT");
+    tree.Write("PROG/VekVIEW.EXB", "");
+    if (!ini.empty()) tree.Write("PROG/VekVIEW.INI", ini);
+    std::string art = "\x1b[1;33mTERMINAL ART TOP\x1b[0m\r\n";
+    for (int row = 2; row <= 80; ++row) {
+      char line[64];
+      std::snprintf(line, sizeof line, "\x1b[%d;4%dmART ROW %02d\x1b[0m\r\n", 31 + row % 7, row % 8,
+                    row);
+      art += line;
+    }
+    tree.Write("PROG/ART.ANS", art);
+    script = tree.Path("OUT/run.sh");
+    tree.Write("OUT/run.sh", "echo $$ > " + tree.Path("OUT/pid") + "\n" + "stty -g > " +
+                                 tree.Path("OUT/stty_before") + "\n" + "cd " + tree.Path("PROG") +
+                                 " || exit 101\n" + "export VEKVIEW_DRIVES=C=" + tree.root() +
+                                 "\n" + "exec " + VEK_BINARY + " --display=terminal " + args +
+                                 "\n");
+  }
+
+  pid_t Pid() const {
+    return static_cast<pid_t>(std::atoi(ReadFile(tree.Path("OUT/pid")).c_str()));
+  }
+  void SaveModesAfter(Tmux& tmux) const {
+    tmux.Type("stty -g > " + tree.Path("OUT/stty_after"));
+    tmux.WaitFor(
+        [&](const std::string&) { return !ReadFile(tree.Path("OUT/stty_after")).empty(); });
+  }
+  bool ModesRestored() const {
+    std::string before = ReadFile(tree.Path("OUT/stty_before"));
+    return !before.empty() && before == ReadFile(tree.Path("OUT/stty_after"));
+  }
+};
+
+void ExpectRestored(Tmux& tmux, const ArtRun& run) {
+  EXPECT_EQ(tmux.Flag("alternate_on"), "0") << "the normal screen is back";
+  EXPECT_EQ(tmux.Flag("cursor_flag"), "1") << "the cursor is shown again";
+  run.SaveModesAfter(tmux);
+  EXPECT_TRUE(run.ModesRestored()) << "terminal modes as before the run";
+}
+
+TEST(TerminalTmux, ArtAppearsKeysScrollAndEscapeRestores) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(100, 30);
+  ArtRun run;
+  tmux.Type("sh " + run.script + "; echo EXIT=$?");
+  ASSERT_TRUE(tmux.WaitForText("TERMINAL ART TOP")) << tmux.Screen();
+  EXPECT_EQ(tmux.Flag("alternate_on"), "1");
+  // The intro run scrolls down to the end and back; the user has the view after it.
+  auto top_row_is_art_top = [](const std::string& s) {
+    return s.rfind("TERMINAL ART TOP", 0) == 0;
+  };
+  ASSERT_TRUE(tmux.WaitFor([&](const std::string& s) { return !top_row_is_art_top(s); }));
+  ASSERT_TRUE(tmux.WaitFor(top_row_is_art_top));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  ASSERT_TRUE(top_row_is_art_top(tmux.Screen())) << "the view rests at the top";
+  tmux.Keys("PageDown");
+  EXPECT_TRUE(tmux.WaitFor([](const std::string& s) { return s.rfind("ART ROW", 0) == 0; }))
+      << "PgDn scrolls the view\n"
+      << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0")) << tmux.Screen();
+  ExpectRestored(tmux, run);
+}
+
+TEST(TerminalTmux, SignalsEndTheRunAndRestore) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  struct {
+    int signal;  // sent with kill; 0: Ctrl-C typed
+    const char* exit;
+  } kCases[] = {{SIGTERM, "EXIT=143"}, {SIGHUP, "EXIT=129"}, {0, "EXIT=130"}};
+  for (const auto& tc : kCases) {
+    SCOPED_TRACE(tc.exit);
+    Tmux tmux(100, 30);
+    ArtRun run;
+    tmux.Type("sh " + run.script + "; echo EXIT=$?");
+    ASSERT_TRUE(tmux.WaitForText("TERMINAL ART TOP")) << tmux.Screen();
+    if (tc.signal != 0) {
+      ASSERT_EQ(kill(run.Pid(), tc.signal), 0);
+    } else {
+      tmux.Keys("C-c");
+    }
+    ASSERT_TRUE(tmux.WaitForText(tc.exit)) << tmux.Screen();
+    ExpectRestored(tmux, run);
+  }
+}
+
+TEST(TerminalTmux, SuspendRestoresAndFgRedraws) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(100, 30);
+  ArtRun run;
+  tmux.Type("sh " + run.script);
+  ASSERT_TRUE(tmux.WaitForText("TERMINAL ART TOP")) << tmux.Screen();
+  tmux.Keys("C-z");
+  ASSERT_TRUE(tmux.WaitForText("Stopped")) << tmux.Screen();
+  ExpectRestored(tmux, run);
+  tmux.Type("fg; echo EXIT=$?");
+  ASSERT_TRUE(tmux.WaitForText("TERMINAL ART TOP")) << "the screen is drawn again\n"
+                                                    << tmux.Screen();
+  EXPECT_EQ(tmux.Flag("alternate_on"), "1");
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0")) << tmux.Screen();
+  ExpectRestored(tmux, run);
+}
+
+TEST(TerminalTmux, ResizeTooSmallSaysSoAndLargeAgainRedraws) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(100, 30);
+  ArtRun run;
+  tmux.Type("sh " + run.script + "; echo EXIT=$?");
+  ASSERT_TRUE(tmux.WaitForText("TERMINAL ART TOP")) << tmux.Screen();
+  tmux.Resize(60, 20);
+  EXPECT_TRUE(tmux.WaitForText("vekview needs a terminal of at least 80 x 25")) << tmux.Screen();
+  tmux.Resize(90, 28);
+  EXPECT_TRUE(tmux.WaitForText("ART ROW 0")) << tmux.Screen();
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0")) << tmux.Screen();
+  ExpectRestored(tmux, run);
+}
+
+TEST(TerminalTmux, ErrorScreenStaysAboveThePrompt) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(100, 30);
+  ArtRun run("", "");  // no settings file: the error screen, exit code 3
+  tmux.Type("sh " + run.script + "; echo EXIT=$?");
+  ASSERT_TRUE(tmux.WaitForText("EXIT=3")) << tmux.Screen();
+  std::string screen = tmux.Screen();
+  size_t error = screen.find("ERROR: The file VekVIEW.INI can`t be found.");
+  size_t exit = screen.find("EXIT=3");
+  EXPECT_NE(error, std::string::npos) << screen;
+  EXPECT_LT(error, exit) << "the message stays above the shell's next line";
+  ExpectRestored(tmux, run);
+}
+
+TEST(TerminalTmux, TooSmallAtStartEndsWithOneLine) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(70, 20);
+  ArtRun run;
+  tmux.Type("sh " + run.script + "; echo EXIT=$?");
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0")) << tmux.Screen();
+  EXPECT_NE(tmux.Screen().find("vekview: the terminal is 70 x 20, smaller than the 80 x 25"),
+            std::string::npos)
+      << tmux.Screen();
+  ExpectRestored(tmux, run);
+}
+
+}  // namespace
