@@ -60,12 +60,13 @@ TEST_F(ViewerRender, RowsAndCellsFollowTheLineEnds) {
       {"last line without a line end", "AB\r\nCD", 2, "AB", "CD", ""},
       {"a lone CR ends a line", "AB\rCD", 2, "AB", "CD", ""},
       {"LF alone only moves down", "AB\nCD\nEF", 3, "AB", "  CD", "    EF"},
-      {"Ctrl-Z ends the text", std::string("AB\r\nCD\x1aSAUCE00 title\r\n\r\n", 26), 2, "AB", "CD",
-       ""},
+      {"Ctrl-Z ends the text",
+       "AB\r\nCD\x1a"
+       "SAUCE00 title\r\n\r\n",
+       2, "AB", "CD", ""},
       {"Ctrl-Z at once",
-       std::string("\x1a"
-                   "AB",
-                   3),
+       "\x1a"
+       "AB",
        0, "", "", ""},
       {"empty file", "", 0, "", "", ""},
       {"the CR that starts a chunk is left out", "A\r\rB", 2, "A", "B", ""},
