@@ -18,6 +18,7 @@
 #include "platform/frame_log.h"
 #include "platform/text_page.h"
 #include "platform/vga.h"
+#include "screen/ansi.h"
 #include "screen/display_helpers.h"
 #include "shell/main_sequence.h"
 
@@ -119,5 +120,6 @@ int main(int argc, char** argv) {
   SetDisplay(display);
 
   CheckDisplayMode();
+  AnsiInit();
   RunMainSequence();
 }

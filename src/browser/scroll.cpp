@@ -1,0 +1,209 @@
+#include "browser/scroll.h"
+
+#include "music/music.h"
+#include "platform/keyboard.h"
+#include "platform/vga.h"
+#include "screen/display_helpers.h"
+#include "shell/shell_state.h"
+
+namespace {
+
+constexpr int32_t kCellsPerRow = 80;
+
+// Speed limits of the keys, in pixel rows per frame.
+constexpr int kKeySpeedLimit = 16;
+constexpr int kArrowStep = 3;
+constexpr int kPageStep = 13;
+// Up moves one pixel row per press this close to the top.
+constexpr int32_t kFineUpBelow = 10;
+// PgUp acts only below this position.
+constexpr int32_t kPageUpFrom = 150;
+// The top bounces once a moving view comes this close.
+constexpr int32_t kTopBounceBelow = 20;
+constexpr int32_t kTopRest = 1;
+constexpr uint16_t kFrictionFrames = 3;
+
+constexpr Tone kBottomSound = {1500, 4};
+constexpr Tone kBottomClick = {1200, 2};
+constexpr Tone kTopSound = {500, 4};
+constexpr Tone kTopClick = {200, 2};
+
+// ScrollSpeed is a signed byte; sums are formed in int and stored back as one.
+void SetSpeed(ScrollState& s, int speed) {
+  s.ScrollSpeed = static_cast<int8_t>(speed);
+}
+
+// -(speed div 2), the division truncating towards zero.
+void Rebound(ScrollState& s) {
+  SetSpeed(s, -(s.ScrollSpeed / 2));
+}
+
+void AddTone(FrameTones& tones, Tone tone) {
+  tones.tones[tones.count++] = tone;
+}
+
+void ApplyKeys(ScrollState& s, uint8_t special_code) {
+  switch (s.PlainKey) {
+    case kKeyEnter:
+      s.ScrollSpeed = 0;
+      break;
+    case kKeySpace:
+      s.ScrollSpeed = 0;
+      s.ScrollDir = kScrollNone;
+      break;
+    default:
+      break;
+  }
+  switch (special_code) {
+    case kScanHome:
+      s.ScrollPos = kTopRest;
+      s.ScrollSpeed = 0;
+      s.ScrollDir = kScrollNone;
+      break;
+    case kScanEnd:
+      s.ScrollPos = s.BottomPos;
+      s.ScrollSpeed = 0;
+      s.ScrollDir = kScrollNone;
+      break;
+    case kScanUp:
+      if (s.ScrollPos > kTopRest && s.ScrollSpeed > -kKeySpeedLimit) {
+        SetSpeed(s, s.ScrollSpeed - kArrowStep);
+        s.ScrollDir = kScrollUp;
+        if (s.ScrollPos < kFineUpBelow) {
+          s.ScrollSpeed = 0;
+          s.ScrollDir = kScrollNone;
+          s.ScrollPos -= 1;
+        }
+      }
+      break;
+    case kScanPgUp:
+      if (s.ScrollPos > kPageUpFrom && s.ScrollSpeed > -kKeySpeedLimit) {
+        int speed = s.ScrollSpeed - kPageStep;
+        SetSpeed(s, speed < -kKeySpeedLimit ? -kKeySpeedLimit : speed);
+        s.ScrollDir = kScrollUp;
+      }
+      break;
+    case kScanDown:
+      if (s.ScrollPos < s.BottomPos && s.ScrollSpeed < kKeySpeedLimit) {
+        SetSpeed(s, s.ScrollSpeed + kArrowStep);
+        s.ScrollDir = kScrollDown;
+      }
+      break;
+    case kScanPgDn:
+      // No clamp: from just under the limit this reaches 28.
+      if (s.ScrollPos < s.BottomPos && s.ScrollSpeed < kKeySpeedLimit) {
+        SetSpeed(s, s.ScrollSpeed + kPageStep);
+        s.ScrollDir = kScrollDown;
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+void PlayTones(const FrameTones& tones) {
+  for (int i = 0; i < tones.count; ++i)
+    Beep(tones.tones[i].frequency_hz, tones.tones[i].duration_ms);
+}
+
+// Down one text row per frame to the bottom, then back up two rows per frame to the top.
+// A key ends the run where it stands; it is left waiting for the scroll loop.
+void IntroRun(ScrollState& s) {
+  s.ScrollPos = 0;
+  s.ScrollSpeed = 0;
+  const int32_t limit = s.BottomPos / kPixelRowsPerTextRow;
+  for (int32_t k = 0; k <= limit; ++k) {
+    s.ScrollDir = kScrollDown;
+    if (KeyPressed()) {
+      s.ScrollPos = k * kPixelRowsPerTextRow;
+      return;
+    }
+    ScrollTo(k * kPixelRowsPerTextRow);
+  }
+  int32_t k = limit;
+  for (;;) {
+    if (KeyPressed()) break;
+    ScrollTo(k * kPixelRowsPerTextRow);
+    if (k > 2) --k;
+    if (k == 1) break;
+    --k;
+  }
+  s.ScrollPos = kTopRest;
+  s.ScrollSpeed = 0;
+  s.ScrollDir = kScrollNone;
+}
+
+}  // namespace
+
+int32_t BottomPosFor(int32_t row_count) {
+  const int32_t rows = row_count < kDisplayRows ? row_count : kDisplayRows;
+  return (rows - kScreenRows) * kPixelRowsPerTextRow;
+}
+
+void ScrollTo(int32_t position) {
+  const uint32_t start =
+      static_cast<uint32_t>(position / kPixelRowsPerTextRow) * static_cast<uint32_t>(kCellsPerRow);
+  // CRTC index in the low byte, value in the high byte: start address high (0Ch), low (0Dh).
+  PortOutWord(kPortCrtcIndex, static_cast<uint16_t>((start & 0xFF00u) | kCrtcStartHigh));
+  PortOutWord(kPortCrtcIndex, static_cast<uint16_t>((start & 0x00FFu) << 8 | kCrtcStartLow));
+  WaitRetrace();
+  // Preset row scan (08h) inside the retrace, so it shows together with the new start.
+  const uint32_t row_scan = static_cast<uint32_t>(position % kPixelRowsPerTextRow) & 0x0Fu;
+  PortOutWord(kPortCrtcIndex, static_cast<uint16_t>(row_scan << 8 | kCrtcPresetRowScan));
+  while ((PortIn(kPortInputStatus1) & kStatusRetrace) != 0) {
+  }
+  if (PollMixView) PollMixer();
+}
+
+FrameTones ScrollStep(ScrollState& s, uint8_t special_code) {
+  FrameTones tones;
+  ApplyKeys(s, special_code);
+  s.ScrollPos += s.ScrollSpeed;
+  if (++s.FrictionTick == kFrictionFrames) {
+    s.FrictionTick = 0;
+    if (s.ScrollSpeed > 0) SetSpeed(s, s.ScrollSpeed - 1);
+    if (s.ScrollSpeed < 0) SetSpeed(s, s.ScrollSpeed + 1);
+  }
+  if (s.ScrollSpeed > 0) s.ScrollDir = kScrollDown;
+  if (s.ScrollSpeed < 0) s.ScrollDir = kScrollUp;
+  if (s.ScrollPos > s.BottomPos && s.ScrollDir == kScrollDown) {
+    if (s.BottomSound) AddTone(tones, kBottomSound);
+    s.ScrollPos = s.BottomPos;
+    Rebound(s);
+    s.ScrollDir = kScrollUp;
+    AddTone(tones, kBottomClick);
+  }
+  if (s.ScrollPos < kTopBounceBelow && s.ScrollDir == kScrollUp) {
+    if (s.TopSound) AddTone(tones, kTopSound);
+    s.ScrollPos = kTopRest;
+    Rebound(s);
+    s.ScrollDir = kScrollDown;
+    AddTone(tones, kTopClick);
+  }
+  return tones;
+}
+
+void ScrollArt(int32_t row_count) {
+  ScrollState s;
+  s.BottomPos = BottomPosFor(row_count);
+  s.TopSound = Shell.TopSound != 0;
+  s.BottomSound = Shell.BottomSound != 0;
+  IntroRun(s);
+  // The key that ended the intro, if any; after a special key its code is read as a plain
+  // character in the first frame below.
+  s.PlainKey = KeyPressed() ? ReadKey() : 0;
+  if (PollMixView) {
+    WaitRetrace();
+    SetPolling(true);
+  }
+  s.FrictionTick = 0;
+  do {
+    ScrollTo(s.ScrollPos);
+    uint8_t special_code = 0;
+    if (KeyPressed()) {
+      s.PlainKey = ReadKey();
+      if (s.PlainKey == 0) special_code = ReadKey();
+    }
+    PlayTones(ScrollStep(s, special_code));
+  } while (s.PlainKey != kKeyEscape);
+}

@@ -1,0 +1,61 @@
+// Hardware smooth scrolling of the art viewer: the display start in pixel rows, and the
+// momentum, friction and bounces of the scroll loop, one display frame at a time.
+#pragma once
+
+#include <cstdint>
+
+inline constexpr int32_t kPixelRowsPerTextRow = 16;  // 400-line text mode
+inline constexpr int32_t kScreenRows = 25;
+// Rows wholly inside the 32 KB of display memory; the view never starts lower than
+// (kDisplayRows - kScreenRows) text rows from the top.
+inline constexpr int32_t kDisplayRows = 204;
+
+// ScrollDir: which end may bounce.
+inline constexpr uint8_t kScrollNone = 0;
+inline constexpr uint8_t kScrollUp = 1;
+inline constexpr uint8_t kScrollDown = 2;
+
+inline constexpr uint8_t kKeyEnter = 13;
+inline constexpr uint8_t kKeyEscape = 27;
+inline constexpr uint8_t kKeySpace = 32;
+
+// What one view of a picture moves through, frame by frame.
+struct ScrollState {
+  int32_t ScrollPos = 0;   // pixel rows from the top of the text page; rests at 1 on top
+  int8_t ScrollSpeed = 0;  // pixel rows per frame, positive moves down the art
+  uint8_t ScrollDir = kScrollNone;
+  uint16_t FrictionTick = 0;  // 0, 1, 2: the speed decays once every third frame
+  int32_t BottomPos = 0;      // largest resting position
+  uint8_t PlainKey = 0;       // last plain key read, latched until the next key
+  bool TopSound = false;      // the 4 ms tones in front of the bounce clicks
+  bool BottomSound = false;
+};
+
+struct Tone {
+  uint16_t frequency_hz = 0;
+  uint16_t duration_ms = 0;
+};
+
+// The speaker tones of one frame's bounces, in the order they sound.
+struct FrameTones {
+  Tone tones[4] = {};
+  int count = 0;
+};
+
+// (row count - 25) * 16, for art that lies within the display memory; lower art rests
+// where its 204th row is the bottom row of the screen.
+int32_t BottomPosFor(int32_t row_count);
+
+// Shows the text page from this position: the start address before the vertical retrace,
+// the preset row scan inside it, then the kit's mixer when the viewer polls it. One call
+// takes one display frame.
+void ScrollTo(int32_t position);
+
+// One frame of the scroll loop after its ScrollTo and key read: applies the latched plain
+// key and the special key of this frame (0 for none), moves, decays the speed, and bounces
+// off either end. Returns the tones to sound.
+FrameTones ScrollStep(ScrollState& state, uint8_t special_code);
+
+// The intro run down to the bottom and back, then the scroll loop until Escape, for art
+// taller than the screen.
+void ScrollArt(int32_t row_count);

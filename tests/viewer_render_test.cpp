@@ -1,0 +1,132 @@
+// Loading and rendering of the viewer: chunks, line ends, the end of the text and the row
+// limit, seen in the row count and in the cells of the text page.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "browser/viewer.h"
+#include "dos_test_tree.h"
+#include "platform/console.h"
+#include "platform/text_page.h"
+#include "screen/ansi.h"
+
+namespace {
+
+std::string RowText(int32_t row) {
+  std::string text;
+  for (int column = 0; column < 80; ++column) {
+    const uint8_t glyph = TextPage[(row - 1) * 160 + column * 2];
+    text += glyph == 0 ? ' ' : static_cast<char>(glyph);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+uint8_t AttrAt(int32_t column, int32_t row) {
+  return TextPage[(row - 1) * 160 + (column - 1) * 2 + 1];
+}
+
+std::string Lines(int count, const char* line_end) {
+  std::string text;
+  for (int i = 1; i <= count; ++i) text += "line " + std::to_string(i) + line_end;
+  return text;
+}
+
+class ViewerRender : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    ASSERT_TRUE(DosMountDrives(("C=" + tree_.Root()).c_str(), nullptr, &error)) << error;
+    DosStartIn(tree_.Root());
+    std::memset(TextPage, 0, sizeof TextPage);
+    AnsiReset();
+    TextAttr = 0x1F;  // whatever the previous screen left
+  }
+  int32_t Render(const std::string& content) {
+    tree_.File("ART.ANS", content);
+    return RenderArtFile("ART.ANS");
+  }
+  HostTree tree_;
+};
+
+TEST_F(ViewerRender, RowsAndCellsFollowTheLineEnds) {
+  struct {
+    const char* what;
+    std::string content;
+    int32_t rows;
+    std::string row1, row2, row3;
+  } kCases[] = {
+      {"CR LF lines count one more row", "AB\r\nCD\r\n", 3, "AB", "CD", ""},
+      {"last line without a line end", "AB\r\nCD", 2, "AB", "CD", ""},
+      {"a lone CR ends a line", "AB\rCD", 2, "AB", "CD", ""},
+      {"LF alone only moves down", "AB\nCD\nEF", 3, "AB", "  CD", "    EF"},
+      {"Ctrl-Z ends the text",
+       "AB\r\nCD\x1a"
+       "SAUCE00 title\r\n\r\n",
+       2, "AB", "CD", ""},
+      {"Ctrl-Z at once",
+       "\x1a"
+       "AB",
+       0, "", "", ""},
+      {"empty file", "", 0, "", "", ""},
+      {"the CR that starts a chunk is left out", "A\r\rB", 2, "A", "B", ""},
+      {"escape sequences alone draw nothing", "\x1b[1;31m\x1b[44m\x1b[s\x1b[u", 0, "", "", ""},
+  };
+  for (const auto& c : kCases) {
+    std::memset(TextPage, 0, sizeof TextPage);
+    EXPECT_EQ(Render(c.content), c.rows) << c.what;
+    EXPECT_EQ(RowText(1), c.row1) << c.what;
+    EXPECT_EQ(RowText(2), c.row2) << c.what;
+    EXPECT_EQ(RowText(3), c.row3) << c.what;
+    EXPECT_EQ(RowText(4), "") << c.what;
+  }
+}
+
+TEST_F(ViewerRender, StartsInLightGreyAndTheColoursCarryAcrossChunks) {
+  // "m" ends a chunk; the attribute it set holds for the next chunk, and a line end keeps it.
+  EXPECT_EQ(Render("A\x1b[1;31mB\r\nC"), 2);
+  EXPECT_EQ(AttrAt(1, 1), 0x07);
+  EXPECT_EQ(AttrAt(2, 1), 0x0C);
+  EXPECT_EQ(AttrAt(1, 2), 0x0C);
+}
+
+TEST_F(ViewerRender, LongLinesLoseNothing) {
+  // 300 characters without a line end or an "m": the chunk is handed over when full.
+  EXPECT_EQ(Render(std::string(300, 'x')), 4);
+  EXPECT_EQ(RowText(4), std::string(60, 'x'));
+  // A sequence cut by the chunk boundary still takes effect.
+  EXPECT_EQ(Render(std::string(254, 'x') + "\x1b[32mY"), 4);
+  EXPECT_EQ(TextPage[3 * 160 + 14 * 2], 'Y');
+  EXPECT_EQ(AttrAt(15, 4), 0x02);
+}
+
+TEST_F(ViewerRender, StopsAtTheRowLimitBetweenChunks) {
+  EXPECT_EQ(Render(Lines(300, "\r\n")), 201);
+  EXPECT_EQ(RowText(200), "line 200");
+  EXPECT_EQ(RowText(201), "");
+  // The chunk that crosses the limit is drawn whole: after 199 lines a long line runs on
+  // to the end of its first chunk.
+  EXPECT_EQ(Render(Lines(199, "\r\n") + std::string(400, 'y')), 203);
+  EXPECT_EQ(RowText(203), std::string(15, 'y'));
+  EXPECT_EQ(RowText(204), "");
+  // LF-only lines: the rows come from the interpreter alone, and the limit is tested
+  // where chunks end, at an "m" or after 255 characters.
+  std::string colour_lines;
+  for (int i = 0; i < 300; ++i) colour_lines += "\x1b[0m\n";
+  EXPECT_EQ(Render(colour_lines), 201);
+  EXPECT_EQ(Render(std::string(300, '\n')), 256);
+}
+
+TEST_F(ViewerRender, AFileThatCannotBeOpenedRendersNothing) {
+  AnsiSetCursor(7, 9);
+  AnsiMaxRow = 40;
+  EXPECT_EQ(RenderArtFile("MISSING.ANS"), 0);
+  EXPECT_EQ(AnsiColumn, 1);
+  EXPECT_EQ(AnsiRow, 1);
+  EXPECT_EQ(TextAttr, 0x07);
+  tree_.Dir("SUB");
+  EXPECT_EQ(RenderArtFile("SUB"), 0);
+  EXPECT_EQ(RowText(1), "");
+}
+
+}  // namespace
