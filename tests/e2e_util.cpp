@@ -66,7 +66,7 @@ std::string Trimmed(const std::string& row) {
   return end == std::string::npos ? std::string() : row.substr(0, end + 1);
 }
 
-RunResult RunVekview(const RunSpec& spec) {
+RunResult RunVekview(const RunSetup& setup) {
   TempTree out_dir;
   std::string dump_json = out_dir.Path("screen.json");
   std::string frames = out_dir.Path("frames.jsonl");
@@ -75,8 +75,8 @@ RunResult RunVekview(const RunSpec& spec) {
 
   std::vector<std::string> argv_s = {VEK_BINARY, "--display=headless", "--dump=" + dump_json,
                                      "--frames=" + frames};
-  if (!spec.keys.empty()) argv_s.push_back("--keys=" + spec.keys);
-  for (const std::string& a : spec.args) argv_s.push_back(a);
+  if (!setup.keys.empty()) argv_s.push_back("--keys=" + setup.keys);
+  for (const std::string& a : setup.args) argv_s.push_back(a);
 
   pid_t pid = fork();
   if (pid == 0) {
@@ -86,10 +86,10 @@ RunResult RunVekview(const RunSpec& spec) {
     dup2(null_fd, 0);
     dup2(out_fd, 1);
     dup2(err_fd, 2);
-    if (!spec.cwd.empty() && chdir(spec.cwd.c_str()) != 0) _exit(101);
-    setenv("VEKVIEW_DRIVES", spec.drives.c_str(), 1);
+    if (!setup.cwd.empty() && chdir(setup.cwd.c_str()) != 0) _exit(101);
+    setenv("VEKVIEW_DRIVES", setup.drives.c_str(), 1);
     unsetenv("PATH");
-    for (const auto& [name, value] : spec.env) setenv(name.c_str(), value.c_str(), 1);
+    for (const auto& [name, value] : setup.env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     for (std::string& a : argv_s) argv.push_back(a.data());
     argv.push_back(nullptr);

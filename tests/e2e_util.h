@@ -21,7 +21,7 @@ class TempTree {
   std::string root_;
 };
 
-struct RunSpec {
+struct RunSetup {
   std::string cwd;                        // host working directory of the run
   std::vector<std::string> args;          // after the automation options
   std::string drives;                     // VEKVIEW_DRIVES as given (empty: the default map)
@@ -39,7 +39,7 @@ struct RunResult {
 };
 
 // Runs vekview --display=headless with dumps and a frame log written outside the tree.
-RunResult RunVekview(const RunSpec& spec);
+RunResult RunVekview(const RunSetup& setup);
 
 // The rows of a screen dump with trailing blanks removed.
 std::string Trimmed(const std::string& row);

@@ -16,13 +16,13 @@ constexpr const char* kIni =
 // A program directory found through the marker file, as C:\PROG on a drive of its own.
 struct ProgramTree {
   TempTree tree;
-  RunSpec spec;
+  RunSetup setup;
   explicit ProgramTree(const std::string& ini = kIni) {
     tree.MakeDir("PROG");
     tree.Write("PROG/VekVIEW.EXB", "");
     if (!ini.empty()) tree.Write("PROG/VekVIEW.INI", ini);
-    spec.cwd = tree.Path("PROG");
-    spec.drives = "C=" + tree.root();
+    setup.cwd = tree.Path("PROG");
+    setup.drives = "C=" + tree.root();
   }
 };
 
@@ -46,10 +46,10 @@ bool CursorAt(const RunResult& r, int column, int row, bool visible) {
 
 TEST(MainSequenceErrors, ProgramDataNotFoundWithoutMarkerOrPath) {
   TempTree tree;
-  RunSpec spec;
-  spec.cwd = tree.root();
-  spec.drives = "C=" + tree.root();
-  RunResult r = RunVekview(spec);
+  RunSetup setup;
+  setup.cwd = tree.root();
+  setup.drives = "C=" + tree.root();
+  RunResult r = RunVekview(setup);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Row(r, 12), "          ERROR: The programm datas can`t be found.");
   EXPECT_EQ(Row(r, 13), "                 Please add the directory for this programm to your path !!");
@@ -60,7 +60,7 @@ TEST(MainSequenceErrors, ProgramDataNotFoundWithoutMarkerOrPath) {
 
 TEST(MainSequenceErrors, SettingsFileMissingNextToTheMarker) {
   ProgramTree p("");
-  RunResult r = RunVekview(p.spec);
+  RunResult r = RunVekview(p.setup);
   EXPECT_EQ(r.exit_code, 3);
   EXPECT_EQ(Row(r, 12), "          ERROR: The file VekVIEW.INI can`t be found.");
   EXPECT_EQ(Row(r, 13), "                 Please reinstall this file .....");
@@ -70,7 +70,7 @@ TEST(MainSequenceErrors, SettingsFileMissingNextToTheMarker) {
 
 TEST(MainSequenceErrors, DataFileMissingOnlyWhenASoundCardIsConfigured) {
   ProgramTree with_card("[SOUND]\r\nSOUNDCARD = 1\r\n");
-  RunResult r = RunVekview(with_card.spec);
+  RunResult r = RunVekview(with_card.setup);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Row(r, 12), "          ERROR: The file VekVIEW.DAT can`t be found.");
   EXPECT_EQ(Row(r, 13), "                 Please reinstall this file .....");
@@ -79,7 +79,7 @@ TEST(MainSequenceErrors, DataFileMissingOnlyWhenASoundCardIsConfigured) {
   for (const char* value : {"8", "0", "9", "X", ""}) {
     ProgramTree silent(std::string("[SOUND]\r\nSOUNDCARD=") + value +
                        "\r\n[STARTUP]\r\nPATHDEFAULT=CURRENT\r\n");
-    RunResult ok = RunVekview(silent.spec);
+    RunResult ok = RunVekview(silent.setup);
     EXPECT_EQ(ok.exit_code, 0) << value;
     EXPECT_EQ(Row(ok, 12), "") << value;
     EXPECT_TRUE(CursorAt(ok, 1, 22, true)) << value;
@@ -91,7 +91,7 @@ TEST(MainSequenceErrors, StartDirectoryThatCannotBeEntered) {
   for (const char* path : kBadPaths) {
     ProgramTree p(std::string("[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT = upload\r\n"
                               "UPLOADPATH = ") + path + "\r\n");
-    RunResult r = RunVekview(p.spec);
+    RunResult r = RunVekview(p.setup);
     EXPECT_EQ(r.exit_code, 0) << path;
     EXPECT_EQ(Row(r, 12), "          ERROR: Your startup directory can`t be found.") << path;
     EXPECT_EQ(Row(r, 13),
@@ -111,7 +111,7 @@ TEST(MainSequenceErrors, OverLongUploadPathGivesTheWritersWarningInPlaceOfTheDet
   std::string path = "C:\\" + std::string(60, 'A');
   ProgramTree p("[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT=UPLOAD\r\nUPLOADPATH=" + path +
                 "\r\n");
-  RunResult r = RunVekview(p.spec);
+  RunResult r = RunVekview(p.setup);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Row(r, 14).rfind("Your string length was ", 0), 0u) << Row(r, 14);
   EXPECT_EQ(Row(r, 15), "Note: string length estimate disregards all color codes. =)");
@@ -120,7 +120,7 @@ TEST(MainSequenceErrors, OverLongUploadPathGivesTheWritersWarningInPlaceOfTheDet
 TEST(MainSequenceErrors, SettingsFileThatCannotBeReadEndsWithTheErrorNumber) {
   ProgramTree p("");
   p.tree.MakeDir("PROG/VekVIEW.INI");  // exists, but is no file
-  RunResult r = RunVekview(p.spec);
+  RunResult r = RunVekview(p.setup);
   EXPECT_EQ(r.exit_code, 5);
   bool reported = false;
   for (const std::string& row : r.screen) reported |= row.find("error 5") != std::string::npos ||
@@ -148,7 +148,7 @@ TEST(MainSequenceStart, StartDirectoryChoicesThatNeedNoError) {
     ProgramTree p(std::string("[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT=") + c.pathdefault +
                   "\r\nUPLOADPATH=" + c.uploadpath + "\r\n");
     p.tree.MakeDir("ART");
-    RunResult r = RunVekview(p.spec);
+    RunResult r = RunVekview(p.setup);
     EXPECT_EQ(r.exit_code, 0) << c.pathdefault << " " << c.uploadpath;
     EXPECT_EQ(Row(r, 12), "") << c.pathdefault << " " << c.uploadpath;
     EXPECT_TRUE(CursorAt(r, 1, 22, true)) << c.pathdefault << " " << c.uploadpath;
@@ -161,17 +161,17 @@ TEST(MainSequenceStart, ProgramDirectoryFoundAlongThePath) {
   tree.MakeDir("WORK");
   std::filesystem::create_symlink(VEK_BINARY, tree.Path("BIN/vekview"));
   tree.Write("BIN/VekVIEW.INI", kIni);
-  RunSpec spec;
-  spec.cwd = tree.Path("WORK");
-  spec.drives = "C=" + tree.root();
-  spec.env["PATH"] = "/nowhere:" + tree.Path("BIN");
-  RunResult r = RunVekview(spec);
+  RunSetup setup;
+  setup.cwd = tree.Path("WORK");
+  setup.drives = "C=" + tree.root();
+  setup.env["PATH"] = "/nowhere:" + tree.Path("BIN");
+  RunResult r = RunVekview(setup);
   EXPECT_EQ(r.exit_code, 0);
   EXPECT_EQ(Row(r, 12), "");
 
   // Without the settings file next to the binary on the path, that is the error.
   std::filesystem::remove(tree.Path("BIN/VekVIEW.INI"));
-  RunResult missing = RunVekview(spec);
+  RunResult missing = RunVekview(setup);
   EXPECT_EQ(missing.exit_code, 3);
 }
 
@@ -180,36 +180,36 @@ TEST(MainSequenceStart, SettingsAreFoundAfterChangingToTheUploadDirectory) {
   ProgramTree p("[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT=UPLOAD\r\nUPLOADPATH=C:\\ART\r\n"
                 "[SCROLLVIEW]\r\nTOPSOUND=ON\r\n");
   p.tree.MakeDir("ART");
-  RunResult r = RunVekview(p.spec);
+  RunResult r = RunVekview(p.setup);
   EXPECT_EQ(r.exit_code, 0);
 }
 
 TEST(MainSequenceCommandLine, ProgramOptionsAndBadInput) {
   TempTree tree;
-  RunSpec spec;
-  spec.cwd = tree.root();
-  spec.drives = "C=" + tree.root();
+  RunSetup setup;
+  setup.cwd = tree.root();
+  setup.drives = "C=" + tree.root();
 
-  spec.args = {"--help"};
-  RunResult help = RunVekview(spec);
+  setup.args = {"--help"};
+  RunResult help = RunVekview(setup);
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.out.find("Usage: vekview"), std::string::npos);
 
-  spec.args = {"--version"};
-  RunResult version = RunVekview(spec);
+  setup.args = {"--version"};
+  RunResult version = RunVekview(setup);
   EXPECT_EQ(version.exit_code, 0);
   EXPECT_EQ(version.out.rfind("vekview ", 0), 0u);
 
-  spec.args = {"--bogus"};
-  RunResult bogus = RunVekview(spec);
+  setup.args = {"--bogus"};
+  RunResult bogus = RunVekview(setup);
   EXPECT_EQ(bogus.exit_code, 2);
   EXPECT_NE(bogus.err.find("unknown option '--bogus'"), std::string::npos);
 
   const char* kBadMaps[] = {"C", "1=/", "C=relative", "C=/;C=/tmp", "CC=/"};
   for (const char* map : kBadMaps) {
-    spec.args = {};
-    spec.drives = map;
-    RunResult r = RunVekview(spec);
+    setup.args = {};
+    setup.drives = map;
+    RunResult r = RunVekview(setup);
     EXPECT_EQ(r.exit_code, 2) << map;
     EXPECT_NE(r.err.find("VEKVIEW_DRIVES"), std::string::npos) << map;
   }
@@ -222,8 +222,8 @@ TEST(MainSequenceCommandLine, DisplayCheckAcceptsOnlyTextModes) {
     bool runs;
   } kCases[] = {{"3", true}, {"2", true}, {"7", true}, {"1", false}, {"0x13", false}};
   for (const Case& c : kCases) {
-    p.spec.args = {std::string("--video-mode=") + c.mode};
-    RunResult r = RunVekview(p.spec);
+    p.setup.args = {std::string("--video-mode=") + c.mode};
+    RunResult r = RunVekview(p.setup);
     EXPECT_EQ(r.exit_code, 0) << c.mode;
     // A refused display ends before anything is drawn: the cursor never moves to row 22.
     EXPECT_EQ(CursorAt(r, 1, 22, true), c.runs) << c.mode;

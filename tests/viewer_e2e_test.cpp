@@ -55,12 +55,12 @@ class ViewerE2E : public ::testing::Test {
   }
 
   ViewRun View(const std::string& art, const std::string& keys) {
-    RunSpec spec;
-    spec.cwd = tree_.root();
-    spec.drives = "C=" + tree_.root();
-    spec.keys = keys;
-    spec.args = {art};
-    RunResult result = RunVekview(spec);
+    RunSetup setup;
+    setup.cwd = tree_.root();
+    setup.drives = "C=" + tree_.root();
+    setup.keys = keys;
+    setup.args = {art};
+    RunResult result = RunVekview(setup);
     ViewRun run;
     run.exit_code = result.exit_code;
     for (const std::string& line : result.frames) {
