@@ -73,7 +73,7 @@ RunResult RunVekview(const RunSetup& setup) {
   std::string out_file = out_dir.Path("stdout");
   std::string err_file = out_dir.Path("stderr");
 
-  std::vector<std::string> argv_s = {VEK_BINARY, "--display=headless", "--dump=" + dump_json,
+  std::vector<std::string> argv_s = {setup.binary.empty() ? VEK_BINARY : setup.binary, "--display=headless", "--dump=" + dump_json,
                                      "--frames=" + frames};
   if (!setup.keys.empty()) argv_s.push_back("--keys=" + setup.keys);
   for (const std::string& a : setup.args) argv_s.push_back(a);

@@ -27,6 +27,7 @@ struct RunSetup {
   std::string drives;                     // VEKVIEW_DRIVES as given (empty: the default map)
   std::string keys;                       // --keys; empty: no script
   std::map<std::string, std::string> env; // further variables (PATH, HOME)
+  std::string binary;                     // empty: the vekview just built
 };
 
 struct RunResult {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -54,8 +55,9 @@ class ViewerE2E : public ::testing::Test {
                 "[SOUND]\r\nSOUNDCARD=8\r\n[SCROLLVIEW]\r\nTOPSOUND=ON\r\nBOTTOMSOUND=ON\r\n");
   }
 
-  ViewRun View(const std::string& art, const std::string& keys) {
+  ViewRun View(const std::string& art, const std::string& keys, const std::string& binary = {}) {
     RunSetup setup;
+    setup.binary = binary;
     setup.cwd = tree_.root();
     setup.drives = "C=" + tree_.root();
     setup.keys = keys;
@@ -329,14 +331,21 @@ TEST_F(ViewerE2E, UnreadableFileShowsNothingAndWaitsForEscape) {
   tree_.Write("LOCKED.ANS", CrLfLines(100));
   chmod(tree_.Path("LOCKED.ANS").c_str(), 0);
   chmod(tree_.root().c_str(), 0755);
+  // The ordinary user may not reach the build tree (a checkout in root's home), so it runs
+  // a copy of the binary from a directory open to everyone.
+  TempTree bin_dir;
+  chmod(bin_dir.root().c_str(), 0755);
+  const std::string binary = bin_dir.Path("vekview");
+  std::filesystem::copy_file(VEK_BINARY, binary);
+  chmod(binary.c_str(), 0755);
   AsOrdinaryUser user;  // root would read it all the same
-  ViewRun run = View("LOCKED.ANS", "wait=2000");
+  ViewRun run = View("LOCKED.ANS", "wait=2000", binary);
   EXPECT_EQ(run.exit_code, 125);
   for (const Frame& f : run.frames) EXPECT_EQ(f.pos, 0);
   std::vector<std::string>& rows = run.rows;
   ASSERT_EQ(rows.size(), 25u);
   for (const std::string& row : rows) EXPECT_EQ(row, "");
-  EXPECT_EQ(View("LOCKED.ANS", "wait=2000,Esc,wait=1000").exit_code, 0);
+  EXPECT_EQ(View("LOCKED.ANS", "wait=2000,Esc,wait=1000", binary).exit_code, 0);
 }
 
 TEST_F(ViewerE2E, BinaryFileStaysInsideTheDisplayMemory) {
