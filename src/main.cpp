@@ -100,7 +100,8 @@ int main(int argc, char** argv) {
   DosSetCommandLine(words);
 
   std::string display_kind = options.display;
-  if (display_kind == "auto" || display_kind == "window") display_kind = "terminal";
+  if (display_kind == "window") Fail("this build has no window front end; use --display=terminal");
+  if (display_kind == "auto") display_kind = "terminal";
   Display* display = nullptr;
   if (display_kind == "terminal") display = CreateTerminalDisplay(options.colors);
   if (display == nullptr) {
