@@ -25,6 +25,8 @@ void PrintMs(int64_t time_us) {
 bool FrameLogOpen(const std::string& host_path) {
   FrameLogClose();
   log_file = std::fopen(host_path.c_str(), "w");
+  // Line by line, so a run ended by a signal leaves every line it wrote.
+  if (log_file != nullptr) std::setvbuf(log_file, nullptr, _IOLBF, 0);
   return log_file != nullptr;
 }
 
