@@ -231,3 +231,48 @@ TEST(MainSequenceCommandLine, DisplayCheckAcceptsOnlyTextModes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The command line: one matching file is shown at once (the viewer then waits for keys,
+// so a run without a key script ends with 125); anything else is a mask for browsing,
+// which ends at once while no picker screen exists.
+TEST(MainSequenceCommandLine, OneFileIsShownAndAnythingElseIsAMask) {
+  ProgramTree p;
+  p.tree.Write("ART/ONE.ANS", "first piece\r\n");
+  p.tree.Write("ART/TWO.ANS", "second piece\r\n");
+  p.tree.Write("ART/SOLO/ONLY.NFO", "the only one\r\n");
+  p.tree.Write("ART/A long name, Mixed Case.ans", "long and mixed\r\n");
+  p.tree.Write("PROG/HERE.ASC", "in the current directory\r\n");
+  struct Case {
+    const char* word;
+    int exit_code;
+    const char* first_row;  // of the final screen, when the file is shown
+  } kCases[] = {
+      {"HERE.ASC", 125, "in the current directory"},
+      {"here.asc", 125, "in the current directory"},
+      {"C:\\ART\\ONE.ANS", 125, "first piece"},
+      {"C:\\ART\\SOLO\\*.*", 125, "the only one"},  // one match: the file it found
+      {"C:\\ART\\*.ANS", 0, nullptr},                // several matches: a mask
+      {"C:\\ART", 0, nullptr},                       // a directory: mask ART.*
+      {"C:\\ART\\", 0, nullptr},
+      {"C:\\NOPE\\*.ANS", 0, nullptr},               // no match: a mask, nothing reported
+      {"../ART/A long name, Mixed Case.ans", 125, "long and mixed"},  // a host path
+  };
+  for (const Case& c : kCases) {
+    p.setup.args = {c.word};
+    RunResult r = RunVekview(p.setup);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.word;
+    if (c.first_row != nullptr) EXPECT_EQ(Row(r, 1), c.first_row) << c.word;
+  }
+
+  // After the view the program ends by itself: video mode set again, exit code 0.
+  p.setup.args = {"HERE.ASC"};
+  p.setup.keys = "wait=2000,Esc,wait=100";  // a key typed during the fade-in is dropped
+  RunResult viewed = RunVekview(p.setup);
+  EXPECT_EQ(viewed.exit_code, 0);
+  EXPECT_EQ(Row(viewed, 1), "");
+  EXPECT_TRUE(CursorAt(viewed, 1, 1, true));
+}
+
+}  // namespace

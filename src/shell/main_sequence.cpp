@@ -81,13 +81,6 @@ size_t DirectoryPartLength(std::string_view word) {
   return cut == std::string_view::npos ? 0 : cut + 1;
 }
 
-// DOS accepts the directory part with its trailing backslash ("C:\ART\"), as the user
-// typed it; the root keeps its backslash.
-void ChangeToMaskDirectory(std::string dir) {
-  if (dir.size() > 1 && dir.back() == '\\' && dir[dir.size() - 2] != ':') dir.pop_back();
-  DosChangeDir(dir);
-}
-
 void TakeCommandLine() {
   const std::vector<std::string>& words = DosCommandWords();
   if (words.empty()) return;
@@ -111,7 +104,7 @@ void TakeCommandLine() {
   if (name.empty()) name = "*";
   if (ext.empty()) ext = ".*";
   Shell.FileMask = CutTo(name + ext, kMaskLength);
-  if (!dir.empty()) ChangeToMaskDirectory(dir);
+  if (!dir.empty()) DosChangeDir(dir);
 }
 
 void RunSetUp() {
