@@ -75,6 +75,7 @@ const Case kCases[] = {
      {{"\x1b[12;34Rx\x1b[?1;2cy\x1b[200~z\x1b[99~\x1b[1 q!"}},
      {P('x'), P('y'), P('z'), P('!')}},
     {"overlong parameters are dropped", {{"\x1b[11111111111111111111111111111A."}}, {P('.')}},
+    {"a huge key number is no key", {{"\x1b[1111111111111~."}}, {P('.')}},
     {"a new escape ends a broken sequence", {{"\x1b[1;\x1b[B"}}, {S(kScanDown)}},
     {"keys around sequences", {{"ab\x1b[Bc"}}, {P('a'), P('b'), S(kScanDown), P('c')}},
     {"UTF-8 into code page 437", {{"\xc3\xa9\xc3\x84\xe2\x96\x91"}}, {P(0x82), P(0x8E), P(0xB0)}},

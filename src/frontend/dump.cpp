@@ -14,7 +14,8 @@ std::string RowText(const Picture& p, int row) {
 
 void AppendJsonString(std::string& out, const std::string& utf8) {
   out += '"';
-  for (unsigned char ch : utf8) {
+  for (char byte : utf8) {
+    const auto ch = static_cast<unsigned char>(byte);
     if (ch == '"' || ch == '\\') {
       out += '\\';
       out += static_cast<char>(ch);

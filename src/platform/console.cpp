@@ -22,7 +22,7 @@ void SyncHardwareCursor() {
 }
 
 uint32_t CellOffset(int column, int row) {
-  return static_cast<uint32_t>((row - 1) * kRowBytes + (column - 1) * 2);
+  return static_cast<uint32_t>(row - 1) * kRowBytes + static_cast<uint32_t>(column - 1) * 2u;
 }
 
 void ScrollWindowUp() {

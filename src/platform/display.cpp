@@ -49,7 +49,8 @@ Picture CapturePicture(int64_t time_us) {
   p.preset_row_scan = VgaPresetRowScan();
   for (int r = 0; r < 26; ++r) {
     for (int c = 0; c < 80; ++c) {
-      uint32_t offset = (static_cast<uint32_t>(p.start_address) + r * 80u + c) * 2u;
+      uint32_t offset =
+          (p.start_address + static_cast<uint32_t>(r) * 80u + static_cast<uint32_t>(c)) * 2u;
       // Addresses past the display memory show nothing.
       if (offset + 1 < kDisplayMemoryBytes) {
         p.cells[r][c][0] = TextPage[offset];

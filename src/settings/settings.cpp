@@ -10,7 +10,6 @@
 namespace {
 
 constexpr size_t kMaxLineChars = 255;
-constexpr uint8_t kCarriageReturn = 0x0D;
 constexpr uint8_t kLineFeed = 0x0A;
 
 // Reads one line: up to the next carriage return (the rest of a line longer than 255

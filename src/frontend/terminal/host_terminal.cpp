@@ -141,7 +141,7 @@ bool HostTerminalEnter() {
   stack.ss_size = sizeof crash_stack;
   sigaltstack(&stack, nullptr);
   for (int sig : kTerminateSignals) Install(sig, OnTerminate, 0);
-  for (int sig : kCrashSignals) Install(sig, OnCrash, SA_RESETHAND | SA_ONSTACK);
+  for (int sig : kCrashSignals) Install(sig, OnCrash, static_cast<int>(SA_RESETHAND | SA_ONSTACK));
   Install(SIGTSTP, OnSuspend, SA_RESTART);
   Install(SIGCONT, OnContinue, SA_RESTART);
   Install(SIGWINCH, OnResize, SA_RESTART);

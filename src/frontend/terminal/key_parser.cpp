@@ -209,8 +209,9 @@ void KeyParser::DispatchCsi(uint8_t final_byte, std::vector<TermKey>* keys) {
   if (final_byte != '~' && final_byte != '^' && final_byte != '$' && final_byte != '@') return;
   int n = 0;
   size_t i = 0;
+  // No key has a number above two digits; a longer run only has to stay out of range.
   for (; i < params_.size() && params_[i] >= '0' && params_[i] <= '9'; ++i)
-    n = n * 10 + (params_[i] - '0');
+    if (n < 1000) n = n * 10 + (params_[i] - '0');
   if (i == 0) return;
   if (uint8_t scan = TildeKey(n)) Special(keys, scan);
 }

@@ -1,0 +1,37 @@
+// Fuzz target for the DOS names of host directories: any bytes, split at NUL into host
+// names (a directory holds each name once). Every name must get a valid 8.3 DOS name of
+// its own, and looking that name up must find the same host entry.
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/dos.h"
+#include "platform/dos_internal.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::set<std::string> unique;
+  std::string name;
+  for (size_t i = 0; i <= size; ++i) {
+    if (i == size || data[i] == 0) {
+      // "/" cannot stand in a host name; "." and ".." are not entries of their own.
+      if (!name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos)
+        unique.insert(name);
+      name.clear();
+    } else {
+      name += static_cast<char>(data[i]);
+    }
+  }
+  DosDirTable table;
+  DosAssignNames(std::vector<std::string>(unique.begin(), unique.end()), &table);
+  if (table.entries.size() != unique.size()) std::abort();
+  std::set<std::string> dos_names;
+  for (const DosDirEntry& entry : table.entries) {
+    if (entry.dos_name.empty() || !DosValidName(entry.dos_name)) std::abort();
+    if (DosUpperCase(entry.dos_name) != entry.dos_name) std::abort();
+    if (!dos_names.insert(entry.dos_name).second) std::abort();
+    if (table.Find(entry.dos_name) != &entry) std::abort();
+  }
+  return 0;
+}
