@@ -18,6 +18,7 @@ class PlatformTest : public ::testing::Test {
     ClockUseVirtual(true);
     BiosSetVideoMode(3);
     Vga.last_status_phase = -1;
+    Vga.status_repeats = 0;
     ConReset();
     KeyboardClear();
   }
@@ -62,15 +63,37 @@ TEST_F(PlatformTest, CrtcWordWritesSetIndexThenValue) {
   EXPECT_EQ(PortIn(kPortCrtcData), 0x12);
 }
 
+bool InRetrace() { return (PortIn(kPortInputStatus1) & kStatusRetrace) != 0; }
+
+void BusyWaitRetrace() {
+  while (!InRetrace()) {
+  }
+}
+
+void BusyWaitRetraceEnd() {
+  BusyWaitRetrace();
+  while (InRetrace()) {
+  }
+}
+
 TEST_F(PlatformTest, RetraceStatusFollowsTheFrameTimeline) {
-  // Busy loops on 3DAh see every change once and pass time only by waiting for them.
-  EXPECT_EQ(PortIn(kPortInputStatus1) & kStatusRetrace, 0);
-  int64_t before = ClockNowUs();
-  EXPECT_EQ(PortIn(kPortInputStatus1) & kStatusRetrace, kStatusRetrace);
+  // Busy loops on 3DAh see the beam move on and pass time only by waiting for it.
+  BusyWaitRetrace();
   EXPECT_EQ(ClockNowUs(), FrameStartUs(1) - kRetraceUs);
-  EXPECT_GT(ClockNowUs(), before);
-  EXPECT_EQ(PortIn(kPortInputStatus1) & kStatusRetrace, 0);
+  BusyWaitRetrace();  // already in the retrace: at once
+  EXPECT_EQ(ClockNowUs(), FrameStartUs(1) - kRetraceUs);
+  BusyWaitRetraceEnd();
   EXPECT_EQ(ClockNowUs(), FrameStartUs(1));
+  BusyWaitRetraceEnd();  // the next retrace's end
+  EXPECT_EQ(ClockNowUs(), FrameStartUs(2));
+  // Waits in a row inside one retrace: the waits for it return at once, the one for its
+  // end returns when it ends.
+  BusyWaitRetrace();
+  BusyWaitRetrace();
+  BusyWaitRetrace();
+  EXPECT_EQ(ClockNowUs(), FrameStartUs(3) - kRetraceUs);
+  BusyWaitRetraceEnd();
+  EXPECT_EQ(ClockNowUs(), FrameStartUs(3));
   // 70.086 frames a second.
   EXPECT_EQ(FrameStartUs(70086), 1000000000LL);
   EXPECT_EQ(FrameAtUs(FrameStartUs(5) - 1), 4);

@@ -37,13 +37,26 @@ int64_t PhaseStartUs(int64_t phase) {
   return (phase & 1) ? FrameStartUs(frame + 1) - kRetraceUs : FrameStartUs(frame);
 }
 
+constexpr int kSpinReads = 16;
+
 uint8_t ReadInputStatus() {
   int64_t phase = StatusPhaseAt(ClockNowUs());
   // A busy loop on this register reads the same value over and over until the beam moves
-  // on. Instead of spinning, sleep until the status next changes and report that change.
+  // on. Instead of spinning, a run of reads that all see one phase sleeps, once it is
+  // longer than any sequence of waits the program makes in a row, until the status next
+  // changes and reports that change. The reads before that still see the phase as it is,
+  // so a wait for the retrace that starts while one is in progress returns at once, and
+  // a wait for its end sleeps until it ends, as on the hardware.
   if (phase <= Vga.last_status_phase) {
-    phase = Vga.last_status_phase + 1;
-    ClockSleepUntilUs(PhaseStartUs(phase));
+    if (++Vga.status_repeats >= kSpinReads) {
+      phase = Vga.last_status_phase + 1;
+      ClockSleepUntilUs(PhaseStartUs(phase));
+      Vga.status_repeats = 0;
+    } else {
+      phase = Vga.last_status_phase;
+    }
+  } else {
+    Vga.status_repeats = 0;
   }
   Vga.last_status_phase = phase;
   return (phase & 1) ? kStatusRetrace : 0;

@@ -34,6 +34,7 @@ struct VgaState {
   uint8_t video_mode = 3;         // as the video BIOS reports it
   uint32_t dac_generation = 0;    // counts DAC writes, so a front end can tell a change
   int64_t last_status_phase = -1; // phase of the previous 3DAh read (see PortIn)
+  int status_repeats = 0;         // reads in a row that saw that same phase
 };
 
 extern VgaState Vga;
