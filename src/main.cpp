@@ -56,23 +56,38 @@ bool HostIsDirectory(const std::string& path) {
 
 // Host paths typed on the command line become the DOS paths that name the same file, so
 // long and mixed-case names open; anything else (a DOS path, a mask) stays as typed.
-std::string TranslateWord(const std::string& word) {
-  if (HostExists(word)) {
-    std::string dos = DosPathFromHost(word);
-    // A directory is browsed with every file in it listed.
-    if (!dos.empty() && HostIsDirectory(word) && dos.back() != '\\') dos += '\\';
-    if (!dos.empty()) return dos;
-  }
+// False for a host path that no drive reaches.
+bool TranslateWord(const std::string& word, std::string* translated) {
+  *translated = word;
+  std::string dir = word;
+  std::string mask;
   size_t slash = word.find_last_of('/');
-  if (slash != std::string::npos && HasWildcard(word.substr(slash + 1))) {
-    std::string dir = slash == 0 ? std::string("/") : word.substr(0, slash);
-    std::string dos = HostExists(dir) ? DosPathFromHost(dir) : std::string();
-    if (!dos.empty()) {
-      if (dos.back() != '\\') dos += '\\';
-      return dos + word.substr(slash + 1);
+  if (!HostExists(word)) {
+    if (slash == std::string::npos || !HasWildcard(word.substr(slash + 1))) return true;
+    dir = slash == 0 ? std::string("/") : word.substr(0, slash);
+    mask = word.substr(slash + 1);
+    if (!HostExists(dir)) return true;
+  }
+  std::string dos = DosPathFromHost(dir);
+  if (dos.empty()) return false;
+  // A directory is browsed with every file in it listed.
+  if (HostIsDirectory(dir) && dos.back() != '\\') dos += '\\';
+  *translated = dos + mask;
+  return true;
+}
+
+// DOS separates the words of a command line by blanks and control characters.
+void SplitWords(const std::string& text, std::vector<std::string>* words) {
+  std::string word;
+  for (char ch : text) {
+    if (static_cast<unsigned char>(ch) <= ' ') {
+      if (!word.empty()) words->push_back(word);
+      word.clear();
+    } else {
+      word += ch;
     }
   }
-  return word;
+  if (!word.empty()) words->push_back(word);
 }
 
 }  // namespace
@@ -96,7 +111,12 @@ int main(int argc, char** argv) {
   DosSetProgramName(ProgramDosName(argv[0]));
   DosSetEnvFromHost(environ);
   std::vector<std::string> words;
-  for (const std::string& word : options.words) words.push_back(TranslateWord(word));
+  for (const std::string& word : options.words) {
+    std::string translated;
+    if (!TranslateWord(word, &translated))
+      Fail("'" + word + "' lies outside every drive; map a drive to it with VEKVIEW_DRIVES");
+    SplitWords(translated, &words);
+  }
   DosSetCommandLine(words);
 
   std::string display_kind = options.display;

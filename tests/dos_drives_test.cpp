@@ -98,6 +98,15 @@ TEST(DosDrives, ChangeDirSelectsTheDriveAndKeepsOneDirectoryPerDrive) {
   }
 }
 
+TEST(DosDrives, NamesAreCutToEightAndThreeCharactersAsDosCutsThem) {
+  HostTree tree;
+  tree.Dir("ARTWORKS/NEW.ANS");
+  MountTree(tree, true);
+  EXPECT_EQ(DosChangeDir("C:\\ARTWORKSX\\NEW.ANSI"), kDosOk);
+  EXPECT_EQ(DosCurrentDir(), "C:\\ARTWORKS\\NEW.ANS");
+  EXPECT_EQ(DosChangeDir("C:\\ARTWORK"), kDosPathNotFound);  // shorter is another name
+}
+
 TEST(DosDrives, FullPathResolvesWithoutLookingAtTheHost) {
   HostTree tree;
   tree.Dir("ART");

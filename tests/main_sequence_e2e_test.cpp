@@ -175,6 +175,20 @@ TEST(MainSequenceStart, ProgramDirectoryFoundAlongThePath) {
   EXPECT_EQ(missing.exit_code, 3);
 }
 
+TEST(MainSequenceStart, DeepestProgramDirectoryStillFindsItsSettings) {
+  // 66 characters, the most a DOS directory holds; with its backslash the 67 of ProgramDir.
+  const std::string deep = "AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAA.A";
+  TempTree tree;
+  tree.Write(deep + "/VekVIEW.EXB", "");
+  tree.Write(deep + "/VekVIEW.INI", kIni);
+  RunSetup setup;
+  setup.cwd = tree.Path(deep);
+  setup.drives = "C=" + tree.root();
+  RunResult r = RunVekview(setup);
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(Row(r, 12), "");
+}
+
 TEST(MainSequenceStart, SettingsAreFoundAfterChangingToTheUploadDirectory) {
   // ProgramDir is a full path, so the edge-sound lookups after the change still work.
   ProgramTree p("[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT=UPLOAD\r\nUPLOADPATH=C:\\ART\r\n"
@@ -204,6 +218,12 @@ TEST(MainSequenceCommandLine, ProgramOptionsAndBadInput) {
   RunResult bogus = RunVekview(setup);
   EXPECT_EQ(bogus.exit_code, 2);
   EXPECT_NE(bogus.err.find("unknown option '--bogus'"), std::string::npos);
+
+  // A host path that no drive reaches gets a clear answer instead of becoming a mask.
+  setup.args = {"/"};
+  RunResult outside = RunVekview(setup);
+  EXPECT_EQ(outside.exit_code, 2);
+  EXPECT_NE(outside.err.find("'/' lies outside every drive"), std::string::npos) << outside.err;
 
   const char* kBadMaps[] = {"C", "1=/", "C=relative", "C=/;C=/tmp", "CC=/"};
   for (const char* map : kBadMaps) {
@@ -258,6 +278,7 @@ TEST(MainSequenceCommandLine, OneFileIsShownAndAnythingElseIsAMask) {
       {"C:\\ART\\", 0, nullptr},
       {"C:\\NOPE\\*.ANS", 0, nullptr},               // no match: a mask, nothing reported
       {"../ART/A long name, Mixed Case.ans", 125, "long and mixed"},  // a host path
+      {"HERE.ASC OTHER", 125, "in the current directory"},  // words end at blanks
   };
   for (const Case& c : kCases) {
     p.setup.args = {c.word};

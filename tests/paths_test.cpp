@@ -11,9 +11,10 @@
 namespace {
 
 // A directory whose DOS path is exactly 67 characters: "C:\" and 64 more.
-const std::string kDeepHost = "AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/A";
+// The deepest directory DOS holds: 66 characters.
+const std::string kDeepHost = "AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAAA/AAAAAAA.A";
 const std::string kDeepDos =
-    "C:\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\A";
+    "C:\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAAA\\AAAAAAA.A";
 
 class Paths : public ::testing::Test {
  protected:
@@ -28,7 +29,7 @@ class Paths : public ::testing::Test {
     chmod(tree_.Path("BIN/LOCKED.EXE").c_str(), 0444);
     tree_.File("d/TOOLS/TOOL.EXE");
     tree_.File(kDeepHost + "/DEEP.EXE");
-    tree_.File(kDeepHost + "/DEEPFILE.EX");
+    tree_.File(kDeepHost + "/DEEPFILE.EXE");
     tree_.Dir("EMPTY");
     tree_.Dir("e");
     DosReset();
@@ -65,7 +66,7 @@ TEST_F(Paths, SearchPathDirTriesTheCurrentDirectoryThenEachElement) {
       {"BIN\\VEKVIEW.EXE", "", ""},
       {"MISSING.EXE", "C:\\BIN;D:\\TOOLS;;", ""},
       {"*.EXE", "C:\\BIN", ""},
-      {"DEEP.EXE", kDeepDos, kDeepDos},  // 67 characters: the backslash is cut
+      {"DEEP.EXE", kDeepDos, kDeepDos + "\\"},  // with its backslash, 67 characters
   };
   for (const auto& c : kCases) {
     EXPECT_EQ(SearchPathList(c.name, c.path_list), c.expected)
@@ -103,9 +104,9 @@ TEST_F(Paths, FileExistsFindsEntriesOfAnyKind) {
       {"Q:\\*.*", false},  // no such drive
       {"F:\\*.*", false},  // no directory behind the letter
       {"", false},
-      {kDeepDos + "\\DEEPFILE.EX", true},   // 79 characters
-      {kDeepDos + "\\DEEPFILE.EXE", true},  // cut to the 79 above
-      {kDeepDos + "\\DEEPFILE.E", false},
+      {kDeepDos + "\\DEEPFILE.EXE", true},   // 79 characters
+      {kDeepDos + "\\DEEPFILE.EXEX", true},  // cut to the 79 above
+      {kDeepDos + "\\DEEPFILE.EX", false},
   };
   for (const auto& c : kCases) EXPECT_EQ(FileExists(c.name), c.exists) << c.name;
 }

@@ -116,6 +116,22 @@ bool DosMountDrives(const char* map, const char* home, std::string* error) {
   return true;
 }
 
+namespace {
+
+// DOS keeps the first 8 characters of a name and the first 3 of its extension and drops
+// the rest, so C:\ARTWORKSX names C:\ARTWORKS.
+std::string ShortNameOf(std::string_view part) {
+  const size_t dot = part.find('.');
+  std::string name(part.substr(0, std::min<size_t>(dot, 8)));
+  if (dot != std::string_view::npos) {
+    name += '.';
+    name += part.substr(dot + 1, 3);
+  }
+  return name;
+}
+
+}  // namespace
+
 int DosParsePath(std::string_view path, bool clamp_at_root, DosPath* out) {
   out->drive = Drives.current;
   out->parts.clear();
@@ -140,7 +156,7 @@ int DosParsePath(std::string_view path, bool clamp_at_root, DosPath* out) {
       }
       continue;
     }
-    out->parts.push_back(DosUpperCase(part));
+    out->parts.push_back(DosUpperCase(ShortNameOf(part)));
   }
   return kDosOk;
 }

@@ -13,8 +13,9 @@
 #include <unordered_map>
 #include <vector>
 
-// The longest DOS directory path, drive letter, colon and root backslash included.
-inline constexpr size_t kDosMaxDirChars = 67;
+// The longest DOS directory path, drive letter, colon and root backslash included: with a
+// backslash after it, it still fits the program's 67-character directory strings.
+inline constexpr size_t kDosMaxDirChars = 66;
 
 // ---- Drives (dos_drives.cpp) ----------------------------------------------------------
 
