@@ -204,26 +204,26 @@ TEST(MainSequenceCommandLine, ProgramOptionsAndBadInput) {
   setup.cwd = tree.root();
   setup.drives = "C=" + tree.root();
 
-  setup.args = {"--help"};
-  RunResult help = RunVekview(setup);
-  EXPECT_EQ(help.exit_code, 0);
-  EXPECT_NE(help.out.find("Usage: vekview"), std::string::npos);
-
-  setup.args = {"--version"};
-  RunResult version = RunVekview(setup);
-  EXPECT_EQ(version.exit_code, 0);
-  EXPECT_EQ(version.out.rfind("vekview ", 0), 0u);
-
-  setup.args = {"--bogus"};
-  RunResult bogus = RunVekview(setup);
-  EXPECT_EQ(bogus.exit_code, 2);
-  EXPECT_NE(bogus.err.find("unknown option '--bogus'"), std::string::npos);
-
-  // A host path that no drive reaches gets a clear answer instead of becoming a mask.
-  setup.args = {"/"};
-  RunResult outside = RunVekview(setup);
-  EXPECT_EQ(outside.exit_code, 2);
-  EXPECT_NE(outside.err.find("'/' lies outside every drive"), std::string::npos) << outside.err;
+  struct Case {
+    const char* arg;
+    int exit_code;
+    bool on_stderr;
+    const char* text;
+  } kCases[] = {
+      {"--help", 0, false, "Usage: vekview"},
+      {"--version", 0, false, "vekview "},
+      {"--bogus", 2, true, "unknown option '--bogus'"},
+      {"--dump=screen.png", 2, true, "must end in .txt or .json"},
+      {"--keys=Esc,Bogus", 2, true, "unknown key 'Bogus'"},
+      // A host path that no drive reaches gets a clear answer instead of becoming a mask.
+      {"/", 2, true, "'/' lies outside every drive"},
+  };
+  for (const Case& c : kCases) {
+    setup.args = {c.arg};
+    RunResult r = RunVekview(setup);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.arg;
+    EXPECT_NE((c.on_stderr ? r.err : r.out).find(c.text), std::string::npos) << c.arg;
+  }
 
   const char* kBadMaps[] = {"C", "1=/", "C=relative", "C=/;C=/tmp", "CC=/"};
   for (const char* map : kBadMaps) {
