@@ -121,7 +121,14 @@ int main(int argc, char** argv) {
 
   std::string display_kind = options.display;
   if (display_kind == "window") Fail("this build has no window front end; use --display=terminal");
-  if (display_kind == "auto") display_kind = "terminal";
+  if (display_kind == "auto") display_kind = options.headless_options ? "headless" : "terminal";
+  if (display_kind == "terminal" && options.headless_options)
+    Fail("--keys, --dump and --video-mode belong to --display=headless");
+  if (display_kind == "terminal" && options.clock == "virtual")
+    Fail("the terminal runs on the real clock; --clock=virtual needs --display=headless");
+  // Before the terminal switches screens, so that the reason stays readable.
+  if (!options.frames.empty() && !FrameLogOpen(options.frames))
+    Fail("cannot write the frame log " + options.frames);
   Display* display = nullptr;
   if (display_kind == "terminal") display = CreateTerminalDisplay(options.colors);
   if (display == nullptr) {
@@ -131,8 +138,6 @@ int main(int argc, char** argv) {
   }
   bool virtual_clock = options.clock.empty() ? display_kind == "headless" : options.clock == "virtual";
   ClockUseVirtual(virtual_clock);
-  if (!options.frames.empty() && !FrameLogOpen(options.frames))
-    Fail("cannot write the frame log " + options.frames);
 
   // The screen as the program finds it: the text mode with a blank page.
   VgaResetRegisters();

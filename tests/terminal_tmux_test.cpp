@@ -171,13 +171,17 @@ TEST(TerminalTmux, SignalsEndTheRunAndRestore) {
     SCOPED_TRACE(tc.exit);
     Tmux tmux(100, 30);
     ArtRun run;
-    tmux.Type("sh " + run.script + "; echo EXIT=$?");
+    // The program dies by the signal, so the shell drops the rest of a command line after
+    // Ctrl-C; the exit status is asked for once the screen is back.
+    tmux.Type("sh " + run.script);
     ASSERT_TRUE(tmux.WaitForText("TERMINAL ART TOP")) << tmux.Screen();
     if (tc.signal != 0) {
       ASSERT_EQ(kill(run.Pid(), tc.signal), 0);
     } else {
       tmux.Keys("C-c");
     }
+    ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return tmux.Flag("alternate_on") == "0"; }));
+    tmux.Type("echo EXIT=$?");
     ASSERT_TRUE(tmux.WaitForText(tc.exit)) << tmux.Screen();
     ExpectRestored(tmux, run);
   }

@@ -33,6 +33,8 @@ const char* UsageText() {
          "  --dump=FILE        headless: the last screen as FILE.txt or FILE.json\n"
          "  --frames=FILE      one JSON line per presented frame and per speaker tone\n"
          "  --video-mode=N     headless: the video mode found at start (default 3)\n"
+         "                     (--keys, --dump and --video-mode choose the headless display\n"
+         "                     when none is named)\n"
          "  --help, --version\n"
          "\n"
          "Drives: VEKVIEW_DRIVES=\"C=/;D=/home/me/art\" maps drive letters to host directories\n"
@@ -64,12 +66,14 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
       o->display = value;
     } else if (TakeValue(arg, "--keys", &value)) {
       o->keys = value;
+      o->headless_options = true;
     } else if (TakeValue(arg, "--dump", &value)) {
       if (!EndsWith(value, ".txt") && !EndsWith(value, ".json") && value != "-") {
         *error = "dump file '" + value + "' must end in .txt or .json";
         return false;
       }
       o->dump = value;
+      o->headless_options = true;
     } else if (TakeValue(arg, "--frames", &value)) {
       o->frames = value;
     } else if (TakeValue(arg, "--colors", &value)) {
@@ -92,6 +96,7 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
         return false;
       }
       o->video_mode = static_cast<int>(mode);
+      o->headless_options = true;
     } else {
       *error = std::string("unknown option '") + arg + "'";
       return false;

@@ -12,6 +12,7 @@ struct Options {
   std::string colors = "auto";   // terminal colours: auto, 24bit, 256, 16
   std::string clock;             // virtual or real; empty: the front end's default
   int video_mode = 3;            // the mode the video BIOS reports at start (headless)
+  bool headless_options = false; // --keys, --dump or --video-mode given
   bool help = false;
   bool version = false;
   std::vector<std::string> words;  // the program's own command line

@@ -27,8 +27,10 @@ bool AnyBlinkingCell(const Picture& p) {
 }
 
 bool SameScreen(const Picture& a, const Picture& b) {
+  // The 26th row shows only while the preset row scan hides part of the first.
+  const size_t shown_bytes = (a.preset_row_scan ? 26 : 25) * sizeof a.cells[0];
   return a.start_address == b.start_address && a.preset_row_scan == b.preset_row_scan &&
-         std::memcmp(a.cells, b.cells, sizeof a.cells) == 0 &&
+         std::memcmp(a.cells, b.cells, shown_bytes) == 0 &&
          std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 &&
          a.cursor_visible == b.cursor_visible &&
          (!a.cursor_visible || (a.cursor_column == b.cursor_column && a.cursor_row == b.cursor_row));
@@ -61,10 +63,12 @@ Picture CapturePicture(int64_t time_us) {
   for (int i = 0; i < 16; ++i)
     for (int ch = 0; ch < 3; ++ch) p.palette[i][ch] = Vga.dac[Vga.attr_palette[i]][ch];
   p.blink_on = (FrameAtUs(time_us) / kBlinkFrames) % 2 == 0;
+  // The cursor relative to the display start; off the screen it is not visible, and its
+  // row is then above 0 or below 24.
   int cursor = static_cast<int>(VgaCursorAddress()) - static_cast<int>(p.start_address);
   p.cursor_visible = VgaCursorVisible() && cursor >= 0 && cursor < 25 * 80;
-  p.cursor_column = cursor >= 0 ? cursor % 80 : 0;
-  p.cursor_row = cursor >= 0 ? cursor / 80 : 0;
+  p.cursor_row = cursor >= 0 ? cursor / 80 : -((-cursor + 79) / 80);
+  p.cursor_column = cursor - p.cursor_row * 80;
   p.video_mode = Vga.video_mode;
   p.time_us = time_us;
   return p;

@@ -98,8 +98,9 @@ Display* CreateHeadlessDisplay(const std::string& script, const std::string& dum
     if (token.rfind("wait=", 0) == 0) {
       char* stop = nullptr;
       long ms = std::strtol(token.c_str() + 5, &stop, 10);
-      if (token.size() == 5 || *stop != '\0' || ms < 0) {
-        *error = "key script: '" + token + "' needs a number of milliseconds";
+      // Up to a day of virtual time per pause.
+      if (token.size() == 5 || *stop != '\0' || ms < 0 || ms > 86400000) {
+        *error = "key script: '" + token + "' needs a number of milliseconds up to 86400000";
         return nullptr;
       }
       pending_wait_us += static_cast<int64_t>(ms) * 1000;

@@ -16,8 +16,11 @@ namespace {
 // Alternate screen, autowrap off, cursor hidden.
 constexpr char kEnterSequence[] = "\x1b[?1049h\x1b[?7l\x1b[?25l";
 // CAN first ends any sequence a signal may have cut in half; then attributes, scroll
-// region, autowrap and cursor as a shell expects them, and the normal screen back.
-constexpr char kLeaveSequence[] = "\x18\x1b[0m\x1b[r\x1b[?7h\x1b[?25h\x1b[?1049l";
+// region, autowrap and cursor as a shell expects them, a cleared screen (a terminal
+// without an alternate screen would otherwise keep the art under the shell's prompt), and
+// the normal screen back.
+constexpr char kLeaveSequence[] =
+    "\x18\x1b[0m\x1b[r\x1b[?7h\x1b[?25h\x1b[H\x1b[2J\x1b[?1049l";
 
 constexpr int kTerminateSignals[] = {SIGINT, SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL, SIGQUIT};
@@ -27,6 +30,7 @@ constexpr int kMaxSignal = 65;
 volatile sig_atomic_t active = 0;
 volatile sig_atomic_t resized = 0;
 volatile sig_atomic_t resumed = 0;
+volatile sig_atomic_t continues = 0;  // SIGCONTs received
 termios saved_modes = {};
 termios raw_modes = {};
 struct sigaction saved_actions[kMaxSignal] = {};
@@ -55,9 +59,22 @@ void EnterNow() {
   WriteRaw(kEnterSequence, sizeof kEnterSequence - 1);
 }
 
+// Ends the process by the signal itself, so a shell sees that the signal ended it (and a
+// loop of runs stops at Ctrl-C, as it would for any program).
+void DieBy(int sig) {
+  signal(sig, SIG_DFL);
+  sigset_t mask;
+  sigemptyset(&mask);
+  sigaddset(&mask, sig);
+  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  raise(sig);
+  _exit(128 + sig);
+}
+
 void OnTerminate(int sig) {
   if (active) RestoreNow();
-  _exit(128 + sig);
+  active = 0;
+  DieBy(sig);
 }
 
 void OnCrash(int sig) {
@@ -80,13 +97,21 @@ void OnSuspend(int) {
   sigemptyset(&mask);
   sigaddset(&mask, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &mask, nullptr);
+  const sig_atomic_t continues_before = continues;
   raise(SIGTSTP);  // stops here until SIGCONT, whose handler re-enters the screen
+  // Without a shell to stop for (the terminal runs us directly) the kernel drops the stop:
+  // take the screen back at once.
+  if (continues == continues_before && active) {
+    EnterNow();
+    resumed = 1;
+  }
   sigaction(SIGTSTP, &ours, nullptr);
   errno = saved_errno;
 }
 
 void OnContinue(int) {
   int saved_errno = errno;
+  continues = continues + 1;
   if (active) EnterNow();
   resumed = 1;
   errno = saved_errno;
