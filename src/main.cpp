@@ -129,13 +129,10 @@ int main(int argc, char** argv) {
   // Before the terminal switches screens, so that the reason stays readable.
   if (!options.frames.empty() && !FrameLogOpen(options.frames))
     Fail("cannot write the frame log " + options.frames);
-  Display* display = nullptr;
-  if (display_kind == "terminal") display = CreateTerminalDisplay(options.colors);
-  if (display == nullptr) {
-    display_kind = "headless";
-    display = CreateHeadlessDisplay(options.keys, options.dump, &error);
-    if (display == nullptr) Fail(error);
-  }
+  Display* display = display_kind == "terminal"
+                         ? CreateTerminalDisplay(options.colors)
+                         : CreateHeadlessDisplay(options.keys, options.dump, &error);
+  if (display == nullptr) Fail(error);
   bool virtual_clock = options.clock.empty() ? display_kind == "headless" : options.clock == "virtual";
   ClockUseVirtual(virtual_clock);
 
