@@ -1,6 +1,9 @@
 #include "e2e_util.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,6 +33,28 @@ std::string MakeTempDir() {
   char pattern[] = "/tmp/vektest-XXXXXX";
   char* dir = mkdtemp(pattern);
   return dir != nullptr ? std::string(dir) : std::string();
+}
+
+// Every file and directory below the drive roots that lie in /tmp (the tests' own trees),
+// with size and modification time, to tell that a run wrote nothing there.
+std::string Snapshot(const std::string& drives) {
+  std::string listing;
+  std::stringstream ss(drives);
+  std::string mapping;
+  while (std::getline(ss, mapping, ';')) {
+    size_t eq = mapping.find('=');
+    if (eq == std::string::npos || mapping.compare(eq + 1, 5, "/tmp/") != 0) continue;
+    std::error_code ec;
+    auto options = std::filesystem::directory_options::skip_permission_denied;
+    for (auto it = std::filesystem::recursive_directory_iterator(mapping.substr(eq + 1), options, ec);
+         it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      struct stat st {};
+      if (lstat(it->path().c_str(), &st) != 0) continue;
+      listing += it->path().string() + " " + std::to_string(st.st_size) + " " +
+                 std::to_string(st.st_mtim.tv_sec) + "." + std::to_string(st.st_mtim.tv_nsec) + "\n";
+    }
+  }
+  return listing;
 }
 
 }  // namespace
@@ -78,6 +103,7 @@ RunResult RunVekview(const RunSetup& setup) {
   if (!setup.keys.empty()) argv_s.push_back("--keys=" + setup.keys);
   for (const std::string& a : setup.args) argv_s.push_back(a);
 
+  const std::string before = Snapshot(setup.drives);
   pid_t pid = fork();
   if (pid == 0) {
     int out_fd = open(out_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
@@ -98,6 +124,8 @@ RunResult RunVekview(const RunSetup& setup) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
+  // The program never writes to the filesystem it shows.
+  EXPECT_EQ(Snapshot(setup.drives), before) << "the run changed files on its drives";
   RunResult r;
   r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   r.out = ReadAll(out_file);
