@@ -44,37 +44,37 @@ bool CursorAt(const RunResult& r, int column, int row, bool visible) {
   return r.json.find(want) != std::string::npos;
 }
 
-TEST(MainSequenceErrors, ProgramDataNotFoundWithoutMarkerOrPath) {
-  TempTree tree;
-  RunSetup setup;
-  setup.cwd = tree.root();
-  setup.drives = "C=" + tree.root();
-  RunResult r = RunVekview(setup);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Row(r, 12), "          ERROR: The programm datas can`t be found.");
-  EXPECT_EQ(Row(r, 13), "                 Please add the directory for this programm to your path !!");
-  EXPECT_EQ(Row(r, 14), "");
-  EXPECT_EQ(Row(r, 15), Bar());
-  EXPECT_TRUE(CursorAt(r, 1, 16, true)) << r.json.substr(0, 300);
+TEST(MainSequenceErrors, FileChecksEndOnTheErrorScreenWithTheirExitCodes) {
+  // None of these has hidden the cursor yet, so it ends visible on the row after the bar.
+  struct Case {
+    bool marker;
+    const char* ini;  // empty: no settings file
+    int exit_code;
+    const char* line1;
+    const char* line2;
+  } kCases[] = {
+      {false, "", 0, "          ERROR: The programm datas can`t be found.",
+       "                 Please add the directory for this programm to your path !!"},
+      {true, "", 3, "          ERROR: The file VekVIEW.INI can`t be found.",
+       "                 Please reinstall this file ....."},
+      {true, "[SOUND]\r\nSOUNDCARD = 1\r\n", 0,
+       "          ERROR: The file VekVIEW.DAT can`t be found.",
+       "                 Please reinstall this file ....."},
+  };
+  for (const Case& c : kCases) {
+    ProgramTree p(c.ini);
+    if (!c.marker) std::filesystem::remove(p.tree.Path("PROG/VekVIEW.EXB"));
+    RunResult r = RunVekview(p.setup);
+    EXPECT_EQ(r.exit_code, c.exit_code) << c.line1;
+    EXPECT_EQ(Row(r, 12), c.line1);
+    EXPECT_EQ(Row(r, 13), c.line2);
+    EXPECT_EQ(Row(r, 14), "") << c.line1;
+    EXPECT_EQ(Row(r, 15), Bar()) << c.line1;
+    EXPECT_TRUE(CursorAt(r, 1, 16, true)) << c.line1;
+  }
 }
 
-TEST(MainSequenceErrors, SettingsFileMissingNextToTheMarker) {
-  ProgramTree p("");
-  RunResult r = RunVekview(p.setup);
-  EXPECT_EQ(r.exit_code, 3);
-  EXPECT_EQ(Row(r, 12), "          ERROR: The file VekVIEW.INI can`t be found.");
-  EXPECT_EQ(Row(r, 13), "                 Please reinstall this file .....");
-  EXPECT_EQ(Row(r, 15), Bar());
-  EXPECT_TRUE(CursorAt(r, 1, 16, true));
-}
-
-TEST(MainSequenceErrors, DataFileMissingOnlyWhenASoundCardIsConfigured) {
-  ProgramTree with_card("[SOUND]\r\nSOUNDCARD = 1\r\n");
-  RunResult r = RunVekview(with_card.setup);
-  EXPECT_EQ(r.exit_code, 0);
-  EXPECT_EQ(Row(r, 12), "          ERROR: The file VekVIEW.DAT can`t be found.");
-  EXPECT_EQ(Row(r, 13), "                 Please reinstall this file .....");
-
+TEST(MainSequenceErrors, NoDataFileNeededWithoutASoundCard) {
   // SOUNDCARD 8, 0, 9, a letter or nothing: no sound, no data file needed.
   for (const char* value : {"8", "0", "9", "X", ""}) {
     ProgramTree silent(std::string("[SOUND]\r\nSOUNDCARD=") + value +

@@ -64,8 +64,7 @@ std::string PictureJson(const Picture& p, int exit_code) {
   return out;
 }
 
-}  // namespace
-
+// The 25 visible rows as UTF-8 lines.
 std::string PictureText(const Picture& p) {
   std::string out;
   for (int r = 0; r < 25; ++r) {
@@ -74,6 +73,8 @@ std::string PictureText(const Picture& p) {
   }
   return out;
 }
+
+}  // namespace
 
 bool WriteDump(const std::string& host_path, const Picture& picture, int exit_code) {
   bool json = host_path.size() >= 5 && host_path.compare(host_path.size() - 5, 5, ".json") == 0;

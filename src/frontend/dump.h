@@ -7,5 +7,3 @@
 
 // Writes FILE.txt (25 lines of UTF-8) or FILE.json; "-" writes the text to standard output.
 bool WriteDump(const std::string& host_path, const Picture& picture, int exit_code);
-// The 25 visible rows as UTF-8 lines.
-std::string PictureText(const Picture& picture);

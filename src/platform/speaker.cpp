@@ -24,4 +24,3 @@ void SpeakerOff() {
 }
 
 bool SpeakerIsOn() { return speaker_on; }
-uint32_t SpeakerFrequencyHz() { return speaker_on ? speaker_hz : 0; }

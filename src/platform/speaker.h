@@ -7,4 +7,3 @@
 void SpeakerOn(uint32_t frequency_hz);
 void SpeakerOff();
 bool SpeakerIsOn();
-uint32_t SpeakerFrequencyHz();

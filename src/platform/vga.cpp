@@ -64,8 +64,6 @@ uint8_t ReadInputStatus() {
 
 }  // namespace
 
-bool VgaInRetraceAt(int64_t time_us) { return (StatusPhaseAt(time_us) & 1) != 0; }
-
 void VgaResetRegisters() {
   for (uint8_t& r : Vga.crtc) r = 0;
   Vga.crtc[0x09] = 0x4F;              // maximum scan line: 16-pixel character rows

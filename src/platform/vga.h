@@ -52,4 +52,3 @@ uint16_t VgaStartAddress();   // in character cells
 uint8_t VgaPresetRowScan();   // 0..31
 uint16_t VgaCursorAddress();  // in character cells
 bool VgaCursorVisible();
-bool VgaInRetraceAt(int64_t time_us);
