@@ -17,8 +17,8 @@
 #include "browser/file_list.h"
 #include "browser/picker.h"
 #include "platform/clock.h"
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/internal.h"
 #include "platform/machine.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <thread>
 
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/internal.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "browser/scroll.h"
 #include "music/kit.h"
 #include "music/music_state.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/machine.h"
 #include "platform/text_page.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "browser/viewer.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "screen/ansi.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "music/kit.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace {
 

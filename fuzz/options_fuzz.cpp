@@ -9,7 +9,7 @@
 
 #include "frontend/command_line.h"
 #include "frontend/options.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::vector<std::string> args = {"vekview"};

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "settings/settings.h"
 
 namespace {

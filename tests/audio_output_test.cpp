@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"

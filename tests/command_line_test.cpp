@@ -16,7 +16,7 @@
 #include "dos_test_tree.h"
 #include "e2e_util.h"
 #include "frontend/options.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace {
 

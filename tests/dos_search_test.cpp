@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "dos_test_tree.h"
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/internal.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "browser/browser_state.h"
 #include "dos_test_tree.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 namespace {
 

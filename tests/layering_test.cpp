@@ -51,8 +51,8 @@ const Facility kFacilities[] = {
      R"(SDL_video\.h|SDL_render\.h|\bSDL_CreateWindow\b|\bSDL_CreateRenderer\b|\bSDL_INIT_VIDEO\b)",
      "frontend/window/", ""},
     {"SDL audio", R"(SDL_audio\.h|\bSDL_OpenAudioDevice\b|\bSDL_OpenAudio\b|\bSDL_INIT_AUDIO\b)",
-     "platform/audio", ""},
-    {"SDL", R"(#\s*include\s*[<"](SDL2/)?SDL)", "frontend/window/", "platform/audio"},
+     "platform/audio/", ""},
+    {"SDL", R"(#\s*include\s*[<"](SDL2/)?SDL)", "frontend/window/", "platform/audio/"},
 };
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
@@ -119,7 +119,9 @@ TEST(Layering, EverySourceKeepsToTheLayerTable) {
 
 TEST(Layering, TheCheckFindsWhatIsForbidden) {
   const LayerTable table = ReadLayerTable(
-      "platform vek_platform\n"
+      "platform vek_platform platform/audio\n"
+      "platform/dos vek_platform platform\n"
+      "platform/audio vek_platform platform\n"
       "screen vek_screen platform\n"
       "browser vek_browser screen platform\n"
       "frontend/terminal vek_terminal platform\n");
@@ -135,7 +137,14 @@ TEST(Layering, TheCheckFindsWhatIsForbidden) {
       {"shell/main.cpp", "", 1},  // a folder the table does not know
       {"frontend/terminal/host.cpp", "#include <termios.h>\n", 0},
       {"platform/keyboard.cpp", "#include <termios.h>\n", 1},
-      {"platform/audio.cpp", "#include <SDL2/SDL.h>\nSDL_OpenAudioDevice(0);\n", 0},
+      {"platform/audio/device.cpp", "#include <SDL2/SDL.h>\nSDL_OpenAudioDevice(0);\n", 0},
+      {"platform/audio.cpp", "#include <SDL2/SDL.h>\n", 1},  // beside the folder, not in it
+      {"platform/speaker.cpp", "#include \"platform/audio/audio.h\"\n", 0},
+      {"platform/dos/files.cpp", "#include \"platform/text_page.h\"\n", 0},
+      {"platform/dos/files.cpp", "#include \"platform/audio/audio.h\"\n", 1},
+      {"platform/console.cpp", "#include \"platform/dos/dos.h\"\n", 1},
+      {"screen/ansi.cpp", "#include \"platform/dos/dos.h\"\n", 1},
+      {"browser/viewer.cpp", "#include \"platform/audio/audio.h\"\n", 1},
       {"platform/keyboard.cpp", "#include <SDL2/SDL.h>\nSDL_OpenAudioDevice(0);\n", 2},
       {"browser/viewer.cpp", "#include <SDL.h>\n", 1},
       {"frontend/terminal/host.cpp", "SDL_CreateWindow(\"x\");\n", 1},

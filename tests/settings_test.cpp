@@ -6,7 +6,7 @@
 #include <string>
 
 #include "dos_test_tree.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "settings/settings_state.h"
 
 namespace {

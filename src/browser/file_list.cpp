@@ -1,7 +1,7 @@
 #include "browser/file_list.h"
 
 #include "browser/browser_state.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/short_string.h"
 
 std::array<FileEntry, kFileListSlots> FileList;

@@ -7,7 +7,7 @@
 #include "browser/browser_state.h"
 #include "browser/scroll.h"
 #include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/keyboard.h"
 #include "screen/builtin_screens.h"
 #include "screen/crunched_screen.h"

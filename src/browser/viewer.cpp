@@ -4,7 +4,7 @@
 #include "browser/scroll.h"
 #include "music/music.h"
 #include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/keyboard.h"
 #include "platform/text_page.h"
 #include "screen/ansi.h"

@@ -4,7 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/short_string.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "music/kit_internal.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 namespace {
 

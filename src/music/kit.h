@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 // A loaded module with its samples; none is a null pointer.
 struct KitModule;

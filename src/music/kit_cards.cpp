@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "music/kit.h"
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/speaker.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/exit_codes.h"
 #include "platform/time_of_day.h"
 #include "screen/error_screen.h"

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 

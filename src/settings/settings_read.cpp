@@ -2,7 +2,7 @@
 // the program no sound way on: it reports the error on the console and ends with the DOS
 // error number as exit code, as a run-time error would.
 #include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/process.h"
 #include "settings/settings.h"
 

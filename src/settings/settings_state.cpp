@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/short_string.h"
 #include "settings/paths.h"
 

@@ -10,7 +10,7 @@
 #include "music/music.h"
 #include "platform/bios.h"
 #include "platform/console.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 #include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "platform/short_string.h"

@@ -2,7 +2,7 @@
 
 #include "browser/browser_state.h"
 #include "platform/bios.h"
-#include "platform/dos.h"
+#include "platform/dos/dos.h"
 
 ShellState Shell;
 

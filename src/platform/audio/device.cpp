@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/audio_internal.h"
+#include "platform/audio/internal.h"
 
 namespace {
 

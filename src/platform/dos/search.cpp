@@ -9,8 +9,8 @@
 #include <ctime>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/internal.h"
 
 // Entries are looked at in batches through one directory handle, opened and closed
 // within each call; the batch grows so a search that stops early stays cheap.

@@ -1,8 +1,8 @@
-#include "platform/audio.h"
+#include "platform/audio/audio.h"
 
 #include <cmath>
 
-#include "platform/audio_internal.h"
+#include "platform/audio/internal.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 #include "platform/vga_timing.h"

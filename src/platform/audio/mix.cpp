@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/audio.h"
-#include "platform/audio_internal.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/internal.h"
 
 namespace {
 

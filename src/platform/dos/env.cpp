@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/internal.h"
 #include "platform/short_string.h"
 
 namespace {

@@ -21,14 +21,14 @@ void AudioMixReset();
 // Adds a block to the statistics.
 void AudioCountBlock(size_t frames, int64_t mix_us, bool late);
 
-// The device (audio_device.cpp).
+// The device (device.cpp).
 bool AudioDeviceOpen(uint32_t rate_hz, uint32_t* got_rate_hz, size_t* block_frames,
                      std::string* error);
 void AudioDeviceClose();
 void AudioDeviceLock();
 void AudioDeviceUnlock();
 
-// The capture output (audio_capture.cpp).
+// The capture output (capture.cpp).
 bool AudioCaptureOpen(const std::string& path, uint32_t rate_hz, std::string* error);
 // Frames written so far; the rate cannot change after the first.
 uint64_t AudioCaptureFrames();

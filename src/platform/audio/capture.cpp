@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/audio.h"
-#include "platform/audio_internal.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/internal.h"
 #include "platform/clock.h"
 #include "platform/process.h"
 

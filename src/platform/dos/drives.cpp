@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/internal.h"
 #include "platform/short_string.h"
 
 namespace {

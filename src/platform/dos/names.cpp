@@ -6,8 +6,8 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/dos.h"
-#include "platform/dos_internal.h"
+#include "platform/dos/dos.h"
+#include "platform/dos/internal.h"
 
 namespace {
 

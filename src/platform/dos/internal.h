@@ -1,6 +1,7 @@
 // What the parts of the DOS view share among themselves: the drive table, parsed DOS
 // paths, the name tables of host directories and the walk from a drive root to a
-// directory. Nothing outside src/platform/dos_*.cpp includes this (the benchmark aside).
+// directory. Besides the DOS view's own files, only tests, fuzz targets and benchmarks
+// that reach into its tables include this; no layer above does.
 #pragma once
 
 #include <sys/stat.h>
@@ -19,7 +20,7 @@
 // kDirChars, so that with a backslash after it it still fits the program's directory
 // strings.
 
-// ---- Drives (dos_drives.cpp) ----------------------------------------------------------
+// ---- Drives (drives.cpp) ----------------------------------------------------------
 
 // Host directory of a drive (1 = A), empty when the letter has no mapping.
 const std::string& DosDriveHost(int drive);
@@ -40,7 +41,7 @@ int DosParsePath(std::string_view path, bool clamp_at_root, DosPath* out);
 // "C:\" or "C:\ART\NEW" for the first count parts of a parsed path.
 std::string DosPathText(const DosPath& path, size_t count);
 
-// ---- Names (dos_names.cpp) -------------------------------------------------------------
+// ---- Names (names.cpp) -------------------------------------------------------------
 
 // A name in the 11-character form of a directory entry: 8 of name, 3 of extension,
 // padded with blanks.
@@ -104,7 +105,7 @@ struct DosDirTable {
 void DosAssignNames(std::string packed_names, DosDirTable* table);
 void DosAssignNames(const std::vector<std::string>& host_names, DosDirTable* table);
 
-// ---- Directory tables (dos_tables.cpp) -------------------------------------------------
+// ---- Directory tables (tables.cpp) -------------------------------------------------
 
 // The name table of a host directory, read again when the directory has changed.
 // *error: kDosPathNotFound when it is missing or no directory, kDosAccessDenied when it
@@ -130,5 +131,5 @@ std::string DosHostJoin(const std::string& dir, std::string_view name);
 // Maps a host errno to a DOS error number.
 int DosErrorFromErrno(int host_errno);
 
-// ---- Environment (dos_env.cpp) ---------------------------------------------------------
+// ---- Environment (env.cpp) ---------------------------------------------------------
 void DosResetEnvironment();
