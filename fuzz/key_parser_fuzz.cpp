@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   KeyParser parser;
-  std::vector<TermKey> keys;
+  std::vector<Key> keys;
   for (size_t i = 0; i < size; ++i) {
     if (data[i] == 0xFF && i + 1 < size) {
       parser.Timeout(data[++i], &keys);
@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   parser.Timeout(KeyParser::kStringTimeout_ms, &keys);
   if (parser.Pending()) std::abort();
-  for (const TermKey& key : keys) {
+  for (const Key& key : keys) {
     if (key.special && key.code == 0) std::abort();
   }
   return 0;

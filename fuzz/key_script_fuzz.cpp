@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Pauses add up between keys, so one delay can hold several waits.
   const int64_t most_us = kDay_us * static_cast<int64_t>(size / 6 + 1);
   for (const ScriptKey& key : script.keys) {
-    if (key.special && key.code == 0) std::abort();
+    if (key.key.special && key.key.code == 0) std::abort();
     if (key.delay_us < 0 || key.delay_us > most_us) std::abort();
   }
   if (script.tail_us < 0 || script.tail_us > most_us) std::abort();

@@ -61,12 +61,12 @@ class PickerTest : public ::testing::Test {
   void Pick(std::initializer_list<int> keys) {
     for (int key : keys) {
       if (key >= 256) {
-        KeyboardPushSpecial(static_cast<uint8_t>(key - 256));
+        KeyboardPush(SpecialKey(static_cast<uint8_t>(key - 256)));
       } else {
-        KeyboardPushPlain(static_cast<uint8_t>(key));
+        KeyboardPush(PlainKey(static_cast<uint8_t>(key)));
       }
     }
-    KeyboardPushPlain(27);
+    KeyboardPush(PlainKey(kKeyEscape));
     PickFile();
   }
   HostTree tree_;
@@ -210,16 +210,16 @@ TEST_F(PickerTest, EnterPicksAnArtFileOrEntersADirectoryOrDrive) {
   tree_.File("TOP.ANS", "art");
   BuildFileList(false);
   // SUB, TOP.ANS, A:, B:, C:
-  KeyboardPushSpecial(kScanDown);
-  KeyboardPushPlain(13);
+  KeyboardPush(SpecialKey(kScanDown));
+  KeyboardPush(PlainKey(kKeyEnter));
   PickFile();
   EXPECT_EQ(Browser.ChosenFile, "TOP.ANS");
   EXPECT_EQ(Browser.SelectedIndex, 1);
 
   Browser.SelectedIndex = 0;
-  KeyboardPushPlain(13);  // into SUB: "..", INNER.ANS, drives
-  KeyboardPushSpecial(kScanDown);
-  KeyboardPushPlain(13);
+  KeyboardPush(PlainKey(kKeyEnter));  // into SUB: "..", INNER.ANS, drives
+  KeyboardPush(SpecialKey(kScanDown));
+  KeyboardPush(PlainKey(kKeyEnter));
   PickFile();
   EXPECT_EQ(DosCurrentDir(), "C:\\SUB");
   EXPECT_EQ(Browser.ChosenFile, "INNER.ANS");
@@ -228,8 +228,8 @@ TEST_F(PickerTest, EnterPicksAnArtFileOrEntersADirectoryOrDrive) {
   Browser.StartDir = "C:\\";
   Browser.TopIndex = 0;
   Browser.SelectedIndex = 2;  // A:
-  KeyboardPushPlain(13);
-  KeyboardPushPlain(27);
+  KeyboardPush(PlainKey(kKeyEnter));
+  KeyboardPush(PlainKey(kKeyEscape));
   PickFile();
   EXPECT_EQ(DosCurrentDir(), "C:\\");
   EXPECT_EQ(Browser.SelectedIndex, 0);
@@ -251,8 +251,8 @@ TEST_F(PickerTest, ADriveWhoseDirectoryWentAwayFallsBackToTheStartDirectory) {
   std::filesystem::remove_all(tree.Path("d"));
   Browser.TopIndex = 0;
   Browser.SelectedIndex = 4;
-  KeyboardPushPlain(13);
-  KeyboardPushPlain(27);
+  KeyboardPush(PlainKey(kKeyEnter));
+  KeyboardPush(PlainKey(kKeyEscape));
   PickFile();
   EXPECT_EQ(DosCurrentDir(), "C:\\");
   EXPECT_EQ(FileList[0].Name, "HOME.ANS");
@@ -263,13 +263,13 @@ TEST_F(PickerTest, AFileThatVanishedBeforeItIsViewedShowsNothingAndTheListStays)
   tree_.File("GONE.ANS", "art");
   tree_.File("STAYS.ANS", "art");
   BuildFileList(false);
-  KeyboardPushPlain(13);
+  KeyboardPush(PlainKey(kKeyEnter));
   PickFile();
   ASSERT_EQ(Browser.ChosenFile, "GONE.ANS");
   std::filesystem::remove(tree_.Path("GONE.ANS"));
   ClearTextPage();
-  KeyboardPushPlain(27);
-  KeyboardPushPlain(27);  // the first key after the fade-in of short art is dropped
+  KeyboardPush(PlainKey(kKeyEscape));
+  KeyboardPush(PlainKey(kKeyEscape));  // the first key after the fade-in of short art is dropped
   ViewArt();
   EXPECT_EQ(TextPage[0], 0);  // nothing was drawn
   Pick({Special(kScanDown)});

@@ -175,7 +175,7 @@ TEST_F(PlatformTest, KeyTestWithoutAKeyLetsOneMillisecondPass) {
   int64_t before = ClockNowUs();
   EXPECT_FALSE(KeyPressed());
   EXPECT_EQ(ClockNowUs() - before, 1000);
-  KeyboardPushSpecial(kScanPgDn);
+  KeyboardPush(SpecialKey(kScanPgDn));
   EXPECT_TRUE(KeyPressed());
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), kScanPgDn);
@@ -183,14 +183,14 @@ TEST_F(PlatformTest, KeyTestWithoutAKeyLetsOneMillisecondPass) {
 }
 
 TEST_F(PlatformTest, KeyboardBufferHoldsFifteenKeysAndDropsTheRest) {
-  KeyboardPushSpecial(kScanDown);  // a special key takes one place, read as two bytes
-  for (int i = 1; i < 15; ++i) EXPECT_TRUE(KeyboardPushPlain(static_cast<uint8_t>('a' + i)));
-  EXPECT_FALSE(KeyboardPushPlain('X'));
-  EXPECT_FALSE(KeyboardPushSpecial(kScanUp));
+  KeyboardPush(SpecialKey(kScanDown));  // a special key takes one place, read as two bytes
+  for (int i = 1; i < 15; ++i) EXPECT_TRUE(KeyboardPush(PlainKey(static_cast<uint8_t>('a' + i))));
+  EXPECT_FALSE(KeyboardPush(PlainKey('X')));
+  EXPECT_FALSE(KeyboardPush(SpecialKey(kScanUp)));
   EXPECT_EQ(ReadKey(), 0);
-  EXPECT_FALSE(KeyboardPushPlain('Y'));  // the scan code still holds its place
+  EXPECT_FALSE(KeyboardPush(PlainKey('Y')));  // the scan code still holds its place
   EXPECT_EQ(ReadKey(), kScanDown);
-  EXPECT_TRUE(KeyboardPushPlain('Z'));
+  EXPECT_TRUE(KeyboardPush(PlainKey('Z')));
   std::string rest;
   while (!KeyboardEmpty()) rest += static_cast<char>(ReadKey());
   EXPECT_EQ(rest, "bcdefghijklmnoZ");

@@ -27,9 +27,9 @@ void Queue(std::initializer_list<int> keys) {
   KeyboardClear();
   for (int key : keys) {
     if (key >= 256) {
-      KeyboardPushSpecial(static_cast<uint8_t>(key - 256));
+      KeyboardPush(SpecialKey(static_cast<uint8_t>(key - 256)));
     } else {
-      KeyboardPushPlain(static_cast<uint8_t>(key));
+      KeyboardPush(PlainKey(static_cast<uint8_t>(key)));
     }
   }
 }

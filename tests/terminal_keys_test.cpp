@@ -14,12 +14,8 @@ struct Step {
   int64_t idle_ms = 0;
 };
 
-TermKey P(uint8_t code) {
-  return {false, code};
-}
-TermKey S(uint8_t code) {
-  return {true, code};
-}
+constexpr auto P = PlainKey;
+constexpr auto S = SpecialKey;
 
 constexpr int64_t kLong = KeyParser::kEscapeTimeout_ms + 10;
 constexpr int64_t kShort = KeyParser::kEscapeTimeout_ms / 2;
@@ -27,7 +23,7 @@ constexpr int64_t kShort = KeyParser::kEscapeTimeout_ms / 2;
 struct Case {
   const char* name;
   std::vector<Step> steps;
-  std::vector<TermKey> keys;
+  std::vector<Key> keys;
 };
 
 const Case kCases[] = {
@@ -104,7 +100,7 @@ const Case kCases[] = {
 TEST(TerminalKeys, BytesAndTimeoutsBecomeKeys) {
   for (const Case& tc : kCases) {
     KeyParser parser;
-    std::vector<TermKey> keys;
+    std::vector<Key> keys;
     for (const Step& step : tc.steps) {
       for (char byte : step.bytes) parser.Feed(static_cast<uint8_t>(byte), &keys);
       if (step.idle_ms > 0) parser.Timeout(step.idle_ms, &keys);
@@ -115,7 +111,7 @@ TEST(TerminalKeys, BytesAndTimeoutsBecomeKeys) {
 
 TEST(TerminalKeys, PendingUntilTheSequenceEndsOrTimesOut) {
   KeyParser parser;
-  std::vector<TermKey> keys;
+  std::vector<Key> keys;
   EXPECT_FALSE(parser.Pending());
   parser.Feed(0x1b, &keys);
   EXPECT_TRUE(parser.Pending());
@@ -127,7 +123,7 @@ TEST(TerminalKeys, PendingUntilTheSequenceEndsOrTimesOut) {
   parser.Feed(0x1b, &keys);
   parser.Timeout(kLong, &keys);
   EXPECT_FALSE(parser.Pending());
-  EXPECT_EQ(keys, (std::vector<TermKey>{S(kScanPgUp), P(27)}));
+  EXPECT_EQ(keys, (std::vector<Key>{S(kScanPgUp), P(27)}));
 }
 
 }  // namespace

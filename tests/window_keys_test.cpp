@@ -8,12 +8,12 @@
 
 namespace {
 
-TEST(WindowKeys, KeyDownGivesPlainAndSpecialKeys) {
+TEST(Keys, KeyDownGivesPlainAndSpecialKeys) {
   struct {
     SDL_Keycode sym;
     uint16_t modifiers;
     bool mapped;
-    WindowKey key;
+    Key key;
   } kCases[] = {
       {SDLK_RETURN, 0, true, {false, 13}},
       {SDLK_KP_ENTER, 0, true, {false, 13}},
@@ -42,13 +42,13 @@ TEST(WindowKeys, KeyDownGivesPlainAndSpecialKeys) {
       {SDLK_LSHIFT, KMOD_LSHIFT, false, {}},
   };
   for (const auto& c : kCases) {
-    WindowKey key;
+    Key key;
     EXPECT_EQ(MapKeyDown(c.sym, c.modifiers, &key), c.mapped) << "key " << c.sym;
     if (c.mapped) EXPECT_EQ(key, c.key) << "key " << c.sym;
   }
 }
 
-TEST(WindowKeys, TextBecomesCodePage437Keys) {
+TEST(Keys, TextBecomesCodePage437Keys) {
   struct {
     const char* utf8;
     std::vector<uint8_t> codes;
@@ -62,10 +62,10 @@ TEST(WindowKeys, TextBecomesCodePage437Keys) {
       {"\xF0\x9F\x98\x80x", {'x'}},  // nor is an emoji; the rest still counts
   };
   for (const auto& c : kCases) {
-    std::vector<WindowKey> keys;
+    std::vector<Key> keys;
     MapTextInput(c.utf8, &keys);
     std::vector<uint8_t> codes;
-    for (const WindowKey& key : keys) {
+    for (const Key& key : keys) {
       EXPECT_FALSE(key.special);
       codes.push_back(key.code);
     }

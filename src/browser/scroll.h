@@ -15,10 +15,6 @@ inline constexpr uint8_t kScrollNone = 0;
 inline constexpr uint8_t kScrollUp = 1;
 inline constexpr uint8_t kScrollDown = 2;
 
-inline constexpr uint8_t kKeyEnter = 13;
-inline constexpr uint8_t kKeyEscape = 27;
-inline constexpr uint8_t kKeySpace = 32;
-
 // What one view of a picture moves through, frame by frame.
 struct ScrollState {
   int32_t ScrollPos_px = 0;   // pixel rows from the top of the text page; rests at 1 on top

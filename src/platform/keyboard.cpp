@@ -63,12 +63,8 @@ uint8_t ReadKey() {
   return byte;
 }
 
-bool KeyboardPushPlain(uint8_t ch) {
-  return Push({ch, 0});
-}
-
-bool KeyboardPushSpecial(uint8_t scan_code) {
-  return Push({0, scan_code});
+bool KeyboardPush(Key key) {
+  return key.special ? Push({0, key.code}) : Push({key.code, 0});
 }
 
 bool KeyboardEmpty() {

@@ -16,7 +16,6 @@ constexpr int kMenuRow = 8;  // the panel's first row on the screen
 constexpr int kMarkerColumn = 27;
 constexpr int kFirstChoiceRow = 14;
 constexpr int kChoices = 3;
-constexpr uint8_t kEnter = 13;
 constexpr int kScrollSteps_ms = 25;
 
 // A light grey bracket pair around a white small phi, and the dark grey empty pair.
@@ -44,7 +43,7 @@ int StartMenu() {
 
   // No key has been read yet, so the menu never ends before one has.
   int last_key = -1;
-  while (last_key != kEnter) {
+  while (last_key != kKeyEnter) {
     uint8_t extended = 0;
     if (KeyPressed()) {
       last_key = ReadKey();

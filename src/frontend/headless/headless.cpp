@@ -19,17 +19,18 @@ namespace {
 
 struct NamedKey {
   const char* name;
-  bool special;
-  uint8_t code;
+  Key key;
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"enter", false, 13},        {"esc", false, 27},        {"escape", false, 27},
-    {"space", false, 32},        {"tab", false, 9},         {"backspace", false, 8},
-    {"up", true, kScanUp},       {"down", true, kScanDown}, {"left", true, kScanLeft},
-    {"right", true, kScanRight}, {"pgup", true, kScanPgUp}, {"pgdn", true, kScanPgDn},
-    {"home", true, kScanHome},   {"end", true, kScanEnd},   {"ins", true, kScanInsert},
-    {"del", true, kScanDelete},
+    {"enter", PlainKey(kKeyEnter)},        {"esc", PlainKey(kKeyEscape)},
+    {"escape", PlainKey(kKeyEscape)},      {"space", PlainKey(kKeySpace)},
+    {"tab", PlainKey(kKeyTab)},            {"backspace", PlainKey(kKeyBackspace)},
+    {"up", SpecialKey(kScanUp)},           {"down", SpecialKey(kScanDown)},
+    {"left", SpecialKey(kScanLeft)},       {"right", SpecialKey(kScanRight)},
+    {"pgup", SpecialKey(kScanPgUp)},       {"pgdn", SpecialKey(kScanPgDn)},
+    {"home", SpecialKey(kScanHome)},       {"end", SpecialKey(kScanEnd)},
+    {"ins", SpecialKey(kScanInsert)},      {"del", SpecialKey(kScanDelete)},
 };
 
 bool EqualsIgnoreCase(const std::string& a, const char* b) {
@@ -95,10 +96,8 @@ class HeadlessDisplay : public Display {
       if (step.snap) {
         snap_ = CaptureCellView(now_us);
         snapped_ = true;
-      } else if (step.special) {
-        pushed = KeyboardPushSpecial(step.code) || pushed;
       } else {
-        pushed = KeyboardPushPlain(step.code) || pushed;
+        pushed = KeyboardPush(step.key) || pushed;
       }
     }
     return pushed;
@@ -146,13 +145,12 @@ bool ParseKeyScript(const std::string& script, KeyScript* parsed, std::string* e
     if (EqualsIgnoreCase(token, "snap")) {
       key.snap = true;
     } else if (token.size() == 1) {
-      key.code = static_cast<uint8_t>(token[0]);
+      key.key = PlainKey(static_cast<uint8_t>(token[0]));
     } else {
       bool known = false;
       for (const NamedKey& named : kNamedKeys) {
         if (EqualsIgnoreCase(token, named.name)) {
-          key.special = named.special;
-          key.code = named.code;
+          key.key = named.key;
           known = true;
         }
       }

@@ -7,12 +7,12 @@
 
 #include "frontend/dump.h"
 #include "platform/display.h"
+#include "platform/keyboard.h"
 
 // One step of a key script: a key, or a snap of the screen for the dump.
 struct ScriptKey {
   bool snap = false;     // true: not a key; the screen at this moment goes to the dump
-  bool special = false;  // true: code is a scan code
-  uint8_t code = 0;
+  Key key;
   int64_t delay_us = 0;  // after the previous step arrived (the first: after the start)
 };
 

@@ -6,22 +6,17 @@
 namespace {
 
 constexpr uint8_t kEsc = 0x1B;
-constexpr uint8_t kScanCtrl2 = 3;  // Ctrl-2 / Ctrl-@: the terminal sends NUL
-constexpr uint8_t kScanShiftTab = 15;
-constexpr uint8_t kScanF1 = 59;  // F1..F10 are 59..68
-constexpr uint8_t kScanF11 = 133;
-constexpr uint8_t kScanF12 = 134;
 constexpr size_t kMaxParamBytes = 16;
 
 // Scan codes of the letter keys a..z, for Alt+letter (Escape prefix).
 constexpr uint8_t kLetterScan[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
                                      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
 
-void Plain(std::vector<TermKey>* keys, uint8_t code) {
-  keys->push_back({false, code});
+void Plain(std::vector<Key>* keys, uint8_t code) {
+  keys->push_back(PlainKey(code));
 }
-void Special(std::vector<TermKey>* keys, uint8_t code) {
-  keys->push_back({true, code});
+void Special(std::vector<Key>* keys, uint8_t code) {
+  keys->push_back(SpecialKey(code));
 }
 
 // The key of a VT220-style "CSI n ~" sequence; 0 for none.
@@ -89,7 +84,7 @@ uint8_t CursorKey(uint8_t final_byte) {
 
 }  // namespace
 
-void KeyParser::Feed(uint8_t byte, std::vector<TermKey>* keys) {
+void KeyParser::Feed(uint8_t byte, std::vector<Key>* keys) {
   switch (state_) {
     case State::kGround:
       Ground(byte, keys);
@@ -183,7 +178,7 @@ void KeyParser::Feed(uint8_t byte, std::vector<TermKey>* keys) {
   }
 }
 
-void KeyParser::Ground(uint8_t byte, std::vector<TermKey>* keys) {
+void KeyParser::Ground(uint8_t byte, std::vector<Key>* keys) {
   if (byte == kEsc) {
     state_ = State::kEscape;
   } else if (byte == 0x00) {
@@ -210,7 +205,7 @@ void KeyParser::Ground(uint8_t byte, std::vector<TermKey>* keys) {
   // Stray continuation bytes and invalid lead bytes are dropped.
 }
 
-void KeyParser::DispatchCsi(uint8_t final_byte, std::vector<TermKey>* keys) {
+void KeyParser::DispatchCsi(uint8_t final_byte, std::vector<Key>* keys) {
   // Private markers (<=>?) introduce reports and modes, never keys.
   if (!params_.empty() && params_[0] >= '<') return;
   if (uint8_t scan = CursorKey(final_byte)) {
@@ -232,7 +227,7 @@ void KeyParser::DispatchCsi(uint8_t final_byte, std::vector<TermKey>* keys) {
   if (uint8_t scan = TildeKey(n)) Special(keys, scan);
 }
 
-void KeyParser::DispatchSs3(uint8_t final_byte, std::vector<TermKey>* keys) {
+void KeyParser::DispatchSs3(uint8_t final_byte, std::vector<Key>* keys) {
   if (uint8_t scan = CursorKey(final_byte)) {
     Special(keys, scan);
   } else if (final_byte >= 'P' && final_byte <= 'S') {
@@ -242,7 +237,7 @@ void KeyParser::DispatchSs3(uint8_t final_byte, std::vector<TermKey>* keys) {
   }
 }
 
-void KeyParser::Timeout(int64_t idle_ms, std::vector<TermKey>* keys) {
+void KeyParser::Timeout(int64_t idle_ms, std::vector<Key>* keys) {
   if (state_ == State::kGround || idle_ms < PendingTimeout_ms()) return;
   if (state_ == State::kEscape) {
     Plain(keys, kEsc);

@@ -8,11 +8,7 @@
 #include <string>
 #include <vector>
 
-struct TermKey {
-  bool special = false;  // true: code is a scan code
-  uint8_t code = 0;
-  bool operator==(const TermKey&) const = default;
-};
+#include "platform/keyboard.h"
 
 class KeyParser {
  public:
@@ -23,10 +19,10 @@ class KeyParser {
   // it comes, unless its end fails to come for this long.
   static constexpr int64_t kStringTimeout_ms = 500;
 
-  void Feed(uint8_t byte, std::vector<TermKey>* keys);
+  void Feed(uint8_t byte, std::vector<Key>* keys);
   // No byte has arrived for idle_ms since the last one: a sequence left unfinished that
   // long was a key of its own (Escape, Alt+O) or is dropped.
-  void Timeout(int64_t idle_ms, std::vector<TermKey>* keys);
+  void Timeout(int64_t idle_ms, std::vector<Key>* keys);
   // True while bytes wait for the rest of their sequence.
   bool Pending() const { return state_ != State::kGround; }
   // How long the bytes waiting now wait for the rest of their sequence.
@@ -37,9 +33,9 @@ class KeyParser {
  private:
   enum class State { kGround, kEscape, kCsi, kSs3, kLinuxFunction, kUtf8, kString };
 
-  void Ground(uint8_t byte, std::vector<TermKey>* keys);
-  void DispatchCsi(uint8_t final_byte, std::vector<TermKey>* keys);
-  void DispatchSs3(uint8_t final_byte, std::vector<TermKey>* keys);
+  void Ground(uint8_t byte, std::vector<Key>* keys);
+  void DispatchCsi(uint8_t final_byte, std::vector<Key>* keys);
+  void DispatchSs3(uint8_t final_byte, std::vector<Key>* keys);
 
   State state_ = State::kGround;
   std::string params_;          // parameter bytes of the sequence in progress

@@ -110,13 +110,7 @@ class TerminalDisplay : public Display {
       if (!bytes.empty()) last_byte_us_ = now_us;
       for (char byte : bytes) parser_.Feed(static_cast<uint8_t>(byte), &keys_);
       parser_.Timeout((now_us - last_byte_us_) / 1000, &keys_);
-      for (const TermKey& key : keys_) {
-        if (key.special) {
-          KeyboardPushSpecial(key.code);
-        } else {
-          KeyboardPushPlain(key.code);
-        }
-      }
+      for (const Key& key : keys_) KeyboardPush(key);
       if (!keys_.empty()) return true;
       if (!alive) EndProcess(128 + SIGHUP);
       if (now_us >= deadline_us) return false;
@@ -176,7 +170,7 @@ class TerminalDisplay : public Display {
   std::string typed_;  // keys that came in while the terminal was asked
   ShownScreen shown_;
   KeyParser parser_;
-  std::vector<TermKey> keys_;
+  std::vector<Key> keys_;
   std::string frame_;
   int64_t last_byte_us_ = 0;
 };

@@ -229,15 +229,15 @@ class WindowDisplay : public Display {
         if (window_ != nullptr) Sdl.HideWindow(window_);
         ProcessRequestEnd(0);
       case SDL_KEYDOWN: {
-        WindowKey key;
+        Key key;
         if (!MapKeyDown(event.key.keysym.sym, event.key.keysym.mod, &key)) return false;
-        Push(key);
+        KeyboardPush(key);
         return true;
       }
       case SDL_TEXTINPUT: {
         keys_.clear();
         MapTextInput(event.text.text, &keys_);
-        for (const WindowKey& key : keys_) Push(key);
+        for (const Key& key : keys_) KeyboardPush(key);
         return !keys_.empty();
       }
       case SDL_WINDOWEVENT:
@@ -246,14 +246,6 @@ class WindowDisplay : public Display {
         return false;
       default:
         return false;
-    }
-  }
-
-  static void Push(const WindowKey& key) {
-    if (key.special) {
-      KeyboardPushSpecial(key.code);
-    } else {
-      KeyboardPushPlain(key.code);
     }
   }
 
@@ -281,7 +273,7 @@ class WindowDisplay : public Display {
   FrameImage image_;
   ShownScreen shown_;
   CursorState shown_cursor_;
-  std::vector<WindowKey> keys_;
+  std::vector<Key> keys_;
 };
 
 }  // namespace

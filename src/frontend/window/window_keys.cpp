@@ -5,10 +5,6 @@
 
 namespace {
 
-constexpr uint8_t kScanF1 = 59;  // F1..F10 are 59..68
-constexpr uint8_t kScanF11 = 133;
-constexpr uint8_t kScanF12 = 134;
-
 struct KeyEntry {
   SDL_Keycode sym;
   bool special;
@@ -16,11 +12,11 @@ struct KeyEntry {
 };
 
 constexpr KeyEntry kKeys[] = {
-    {SDLK_RETURN, false, 13},
-    {SDLK_KP_ENTER, false, 13},
-    {SDLK_ESCAPE, false, 27},
-    {SDLK_BACKSPACE, false, 8},
-    {SDLK_TAB, false, 9},
+    {SDLK_RETURN, false, kKeyEnter},
+    {SDLK_KP_ENTER, false, kKeyEnter},
+    {SDLK_ESCAPE, false, kKeyEscape},
+    {SDLK_BACKSPACE, false, kKeyBackspace},
+    {SDLK_TAB, false, kKeyTab},
     {SDLK_UP, true, kScanUp},
     {SDLK_DOWN, true, kScanDown},
     {SDLK_LEFT, true, kScanLeft},
@@ -44,7 +40,7 @@ constexpr KeyEntry kKeypad[] = {
     {SDLK_KP_0, true, kScanInsert}, {SDLK_KP_PERIOD, true, kScanDelete},
 };
 
-bool Found(const KeyEntry& entry, WindowKey* key) {
+bool Found(const KeyEntry& entry, Key* key) {
   key->special = entry.special;
   key->code = entry.code;
   return true;
@@ -52,7 +48,7 @@ bool Found(const KeyEntry& entry, WindowKey* key) {
 
 }  // namespace
 
-bool MapKeyDown(SDL_Keycode sym, uint16_t modifiers, WindowKey* key) {
+bool MapKeyDown(SDL_Keycode sym, uint16_t modifiers, Key* key) {
   for (const KeyEntry& entry : kKeys)
     if (entry.sym == sym) return Found(entry, key);
   if ((modifiers & KMOD_NUM) == 0)
@@ -67,7 +63,7 @@ bool MapKeyDown(SDL_Keycode sym, uint16_t modifiers, WindowKey* key) {
   return false;
 }
 
-void MapTextInput(const char* utf8, std::vector<WindowKey>* keys) {
+void MapTextInput(const char* utf8, std::vector<Key>* keys) {
   const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
   while (*bytes != 0) {
     char32_t code_point = *bytes;
@@ -86,6 +82,6 @@ void MapTextInput(const char* utf8, std::vector<WindowKey>* keys) {
     for (; continuation > 0 && (*bytes & 0xC0) == 0x80; --continuation, ++bytes)
       code_point = (code_point << 6) | (*bytes & 0x3F);
     uint8_t ch = 0;
-    if (continuation == 0 && UnicodeToCp437(code_point, &ch)) keys->push_back({false, ch});
+    if (continuation == 0 && UnicodeToCp437(code_point, &ch)) keys->push_back(PlainKey(ch));
   }
 }

@@ -9,14 +9,10 @@
 #include <cstdint>
 #include <vector>
 
-struct WindowKey {
-  bool special = false;  // true: code is a scan code
-  uint8_t code = 0;
-  bool operator==(const WindowKey&) const = default;
-};
+#include "platform/keyboard.h"
 
 // The key for a key-down event, or false when the event gives none: a modifier alone, or a
 // printable key whose character arrives as text input instead.
-bool MapKeyDown(SDL_Keycode sym, uint16_t modifiers, WindowKey* key);
+bool MapKeyDown(SDL_Keycode sym, uint16_t modifiers, Key* key);
 // Every character of typed text that code page 437 has, as a plain key.
-void MapTextInput(const char* utf8, std::vector<WindowKey>* keys);
+void MapTextInput(const char* utf8, std::vector<Key>* keys);
