@@ -26,52 +26,49 @@ DisplayKind Choose(std::vector<std::string> args, HostDisplays host) {
 }
 
 TEST(DisplayChoice, FromOptionsAndHost) {
-  const HostDisplays kNoWindow = {false, false};
-  const HostDisplays kWindowNoServer = {true, false};
-  const HostDisplays kWindowAndServer = {true, true};
+  const HostDisplays kNoServer = {false};
+  const HostDisplays kServer = {true};
   struct {
     std::vector<std::string> args;
     HostDisplays host;
     DisplayKind expected;
   } kCases[] = {
-      {{}, kNoWindow, DisplayKind::kTerminal},
-      {{}, kWindowNoServer, DisplayKind::kTerminal},
-      {{}, kWindowAndServer, DisplayKind::kWindow},
-      {{"--keys=Esc"}, kWindowAndServer, DisplayKind::kHeadless},
-      {{"--dump=x.json"}, kNoWindow, DisplayKind::kHeadless},
-      {{"--video-mode=7"}, kNoWindow, DisplayKind::kHeadless},
-      {{"--display=terminal"}, kWindowAndServer, DisplayKind::kTerminal},
-      {{"--display=headless"}, kWindowAndServer, DisplayKind::kHeadless},
-      {{"--display=window"}, kWindowNoServer, DisplayKind::kWindow},
-      {{"--display=window"}, kNoWindow, kRefused},
-      {{"--display=terminal", "--keys=Esc"}, kNoWindow, kRefused},
-      {{"--display=terminal", "--clock=virtual"}, kNoWindow, kRefused},
-      {{"--display=terminal", "--clock=real"}, kNoWindow, DisplayKind::kTerminal},
-      {{"--clock=virtual"}, kNoWindow, kRefused},
-      {{"--display=headless", "--clock=real"}, kNoWindow, DisplayKind::kHeadless},
+      {{}, kNoServer, DisplayKind::kTerminal},
+      {{}, kServer, DisplayKind::kWindow},
+      {{"--keys=Esc"}, kServer, DisplayKind::kHeadless},
+      {{"--dump=x.json"}, kNoServer, DisplayKind::kHeadless},
+      {{"--video-mode=7"}, kNoServer, DisplayKind::kHeadless},
+      {{"--display=terminal"}, kServer, DisplayKind::kTerminal},
+      {{"--display=headless"}, kServer, DisplayKind::kHeadless},
+      {{"--display=window"}, kNoServer, DisplayKind::kWindow},
+      {{"--display=terminal", "--keys=Esc"}, kNoServer, kRefused},
+      {{"--display=terminal", "--clock=virtual"}, kNoServer, kRefused},
+      {{"--display=terminal", "--clock=real"}, kNoServer, DisplayKind::kTerminal},
+      {{"--clock=virtual"}, kNoServer, kRefused},
+      {{"--display=headless", "--clock=real"}, kNoServer, DisplayKind::kHeadless},
       // The dump is written by every front end; alone it still means headless.
-      {{"--dump=x.png"}, kWindowAndServer, DisplayKind::kHeadless},
-      {{"--display=window", "--dump=x.png"}, kWindowNoServer, DisplayKind::kWindow},
-      {{"--display=terminal", "--dump=x.json"}, kNoWindow, DisplayKind::kTerminal},
-      {{"--display=window", "--keys=Esc"}, kWindowAndServer, kRefused},
+      {{"--dump=x.png"}, kServer, DisplayKind::kHeadless},
+      {{"--display=window", "--dump=x.png"}, kNoServer, DisplayKind::kWindow},
+      {{"--display=terminal", "--dump=x.json"}, kNoServer, DisplayKind::kTerminal},
+      {{"--display=window", "--keys=Esc"}, kServer, kRefused},
       // Scale and aspect belong to the window.
-      {{"--scale=2", "--aspect"}, kWindowAndServer, DisplayKind::kWindow},
-      {{"--scale=2"}, kWindowNoServer, kRefused},
-      {{"--display=terminal", "--aspect"}, kWindowAndServer, kRefused},
-      {{"--display=window", "--cell-width=8"}, kWindowAndServer, DisplayKind::kWindow},
-      {{"--display=window", "--clock=virtual"}, kWindowAndServer, kRefused},
+      {{"--scale=2", "--aspect"}, kServer, DisplayKind::kWindow},
+      {{"--scale=2"}, kNoServer, kRefused},
+      {{"--display=terminal", "--aspect"}, kServer, kRefused},
+      {{"--display=window", "--cell-width=8"}, kServer, DisplayKind::kWindow},
+      {{"--display=window", "--clock=virtual"}, kServer, kRefused},
       // The graphics belong to the terminal, which they choose when no display is named.
-      {{"--graphics=kitty"}, kWindowAndServer, DisplayKind::kTerminal},
-      {{"--display=terminal", "--graphics=cells"}, kWindowAndServer, DisplayKind::kTerminal},
-      {{"--display=window", "--graphics=sixel"}, kWindowAndServer, kRefused},
-      {{"--display=headless", "--graphics=auto"}, kNoWindow, kRefused},
-      {{"--keys=Esc", "--graphics=kitty"}, kNoWindow, kRefused},
+      {{"--graphics=kitty"}, kServer, DisplayKind::kTerminal},
+      {{"--display=terminal", "--graphics=cells"}, kServer, DisplayKind::kTerminal},
+      {{"--display=window", "--graphics=sixel"}, kServer, kRefused},
+      {{"--display=headless", "--graphics=auto"}, kNoServer, kRefused},
+      {{"--keys=Esc", "--graphics=kitty"}, kNoServer, kRefused},
   };
   for (const auto& c : kCases) {
     std::string what;
     for (const std::string& arg : c.args) what += arg + " ";
     EXPECT_EQ(Choose(c.args, c.host), c.expected)
-        << what << "window " << c.host.window_built << " server " << c.host.display_server;
+        << what << "server " << c.host.display_server;
   }
 }
 

@@ -100,24 +100,199 @@ const char* UsageText() {
 
 namespace {
 
-// The value of an option written --name=value or as --name followed by the value.
-bool TakeValue(int argc, char** argv, int* i, const char* name, std::string* value,
-               std::string* error) {
-  const char* arg = argv[*i];
-  const size_t n = std::strlen(name);
-  if (std::strncmp(arg, name, n) != 0) return false;
-  if (arg[n] == '=') {
-    *value = arg + n + 1;
-    return true;
-  }
-  if (arg[n] != '\0') return false;
-  if (*i + 1 >= argc) {
-    *error = std::string("option '") + name + "' needs a value";
-    value->clear();
-    return true;
-  }
-  *value = argv[++*i];
+// Each option's own check and what it sets. A parser gets the option's value (empty for
+// a flag) and says why it refuses one.
+using OptionParser = bool (*)(const std::string& value, Options* o, std::string* error);
+
+bool ParseDisplay(const std::string& value, Options* o, std::string* error) {
+  if (Lookup(kDisplays, value, &o->display)) return true;
+  *error = "unknown display '" + value + "' (auto, window, terminal or headless)";
+  return false;
+}
+
+bool ParseKeys(const std::string& value, Options* o, std::string*) {
+  o->keys = value;
+  o->headless_options = true;
   return true;
+}
+
+bool ParseDump(const std::string& value, Options* o, std::string* error) {
+  if (!EndsWith(value, ".txt") && !EndsWith(value, ".json") && !EndsWith(value, ".png") &&
+      value != "-") {
+    *error = "dump file '" + value + "' must end in .txt, .json or .png";
+    return false;
+  }
+  if (!o->dump.empty()) {
+    *error = "one --dump only: the screen goes to one file";
+    return false;
+  }
+  o->dump = value;
+  return true;
+}
+
+bool ParseExport(const std::string& value, Options* o, std::string* error) {
+  if (!EndsWith(value, ".png")) {
+    *error = "export file '" + value + "' must end in .png";
+    return false;
+  }
+  o->export_png = value;
+  return true;
+}
+
+bool ParseCellWidth(const std::string& value, Options* o, std::string* error) {
+  if (value != "8" && value != "9") {
+    *error = "cell width '" + value + "' must be 8 or 9";
+    return false;
+  }
+  o->cell_width_px = value[0] - '0';
+  return true;
+}
+
+bool ParseScale(const std::string& value, Options* o, std::string* error) {
+  char* end = nullptr;
+  const long scale = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || scale < 1 || scale > 16) {
+    *error = "scale '" + value + "' is not a whole number from 1 to 16";
+    return false;
+  }
+  o->scale = static_cast<int>(scale);
+  o->window_options = true;
+  return true;
+}
+
+bool ParseAspect(const std::string&, Options* o, std::string*) {
+  o->aspect_4_3 = true;
+  o->window_options = true;
+  return true;
+}
+
+bool ParseFrames(const std::string& value, Options* o, std::string*) {
+  o->frames = value;
+  return true;
+}
+
+bool ParseColors(const std::string& value, Options* o, std::string* error) {
+  if (Lookup(kColors, value, &o->colors)) return true;
+  *error = "unknown colour depth '" + value + "' (auto, 24bit, 256 or 16)";
+  return false;
+}
+
+bool ParseGraphics(const std::string& value, Options* o, std::string* error) {
+  if (!Lookup(kGraphics, value, &o->graphics)) {
+    *error = "unknown graphics '" + value + "' (auto, kitty, sixel or cells)";
+    return false;
+  }
+  o->graphics_given = true;
+  return true;
+}
+
+bool ParseClock(const std::string& value, Options* o, std::string* error) {
+  if (Lookup(kClocks, value, &o->clock)) return true;
+  *error = "unknown clock '" + value + "' (virtual or real)";
+  return false;
+}
+
+bool ParseVideoMode(const std::string& value, Options* o, std::string* error) {
+  char* end = nullptr;
+  const long mode = std::strtol(value.c_str(), &end, 0);
+  if (value.empty() || *end != '\0' || mode < 0 || mode > 255) {
+    *error = "video mode '" + value + "' is not a number from 0 to 255";
+    return false;
+  }
+  o->video_mode = static_cast<uint8_t>(mode);
+  o->headless_options = true;
+  return true;
+}
+
+bool ParseAudioOut(const std::string& value, Options* o, std::string* error) {
+  if (!EndsWith(value, ".wav") && !EndsWith(value, ".WAV")) {
+    *error = "audio output file '" + value + "' must end in .wav";
+    return false;
+  }
+  o->audio_out = value;
+  return true;
+}
+
+bool ParseSound(const std::string& value, Options* o, std::string* error) {
+  if (value != "try") {
+    *error = "unknown sound choice '" + value + "' (try)";
+    return false;
+  }
+  o->sound = SoundChoice::kTry;
+  return true;
+}
+
+bool ParseNoSound(const std::string&, Options* o, std::string*) {
+  o->sound = SoundChoice::kNone;
+  return true;
+}
+
+bool ParseSeed(const std::string& value, Options* o, std::string* error) {
+  char* end = nullptr;
+  errno = 0;
+  const unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
+  if (value.empty() || value[0] == '-' || *end != '\0' || errno != 0 || seed > 0xFFFFFFFFull) {
+    *error = "seed '" + value + "' is not a number from 0 to 4294967295";
+    return false;
+  }
+  o->seed = static_cast<uint32_t>(seed);
+  o->seed_given = true;
+  return true;
+}
+
+bool ParseHelp(const std::string&, Options* o, std::string*) {
+  o->help = true;
+  return true;
+}
+
+bool ParseVersion(const std::string&, Options* o, std::string*) {
+  o->version = true;
+  return true;
+}
+
+struct OptionSpec {
+  const char* name;        // --name
+  const char* short_name;  // -x, or nullptr
+  bool takes_value;        // --name=VALUE or --name VALUE
+  OptionParser parse;
+};
+
+constexpr OptionSpec kOptions[] = {
+    {"--display", nullptr, true, ParseDisplay},
+    {"--keys", nullptr, true, ParseKeys},
+    {"--dump", nullptr, true, ParseDump},
+    {"--export", nullptr, true, ParseExport},
+    {"--cell-width", nullptr, true, ParseCellWidth},
+    {"--scale", nullptr, true, ParseScale},
+    {"--aspect", nullptr, false, ParseAspect},
+    {"--frames", nullptr, true, ParseFrames},
+    {"--colors", nullptr, true, ParseColors},
+    {"--graphics", nullptr, true, ParseGraphics},
+    {"--clock", nullptr, true, ParseClock},
+    {"--video-mode", nullptr, true, ParseVideoMode},
+    {"--audio-out", nullptr, true, ParseAudioOut},
+    {"--sound", nullptr, true, ParseSound},
+    {"--no-sound", nullptr, false, ParseNoSound},
+    {"--seed", nullptr, true, ParseSeed},
+    {"--help", "-h", false, ParseHelp},
+    {"--version", "-V", false, ParseVersion},
+};
+
+// The option an argument names, with its value when written --name=VALUE (*inline_value
+// then true).
+const OptionSpec* FindOption(const char* arg, std::string* value, bool* inline_value) {
+  for (const OptionSpec& spec : kOptions) {
+    if (spec.short_name != nullptr && std::strcmp(arg, spec.short_name) == 0) return &spec;
+    const size_t n = std::strlen(spec.name);
+    if (std::strncmp(arg, spec.name, n) != 0) continue;
+    if (arg[n] == '\0') return &spec;
+    if (arg[n] == '=' && spec.takes_value) {
+      *value = arg + n + 1;
+      *inline_value = true;
+      return &spec;
+    }
+  }
+  return nullptr;
 }
 
 }  // namespace
@@ -126,131 +301,30 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
   bool options_done = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
-    const bool is_option = !options_done && arg[0] == '-' && arg[1] != '\0';
-    if (!is_option) {
+    if (options_done || arg[0] != '-' || arg[1] == '\0') {
       o->words.emplace_back(arg);
       continue;
     }
-    std::string value;
-    error->clear();
     if (std::strcmp(arg, "--") == 0) {
       options_done = true;
-    } else if (std::strcmp(arg, "--help") == 0 || std::strcmp(arg, "-h") == 0) {
-      o->help = true;
-    } else if (std::strcmp(arg, "--version") == 0 || std::strcmp(arg, "-V") == 0) {
-      o->version = true;
-    } else if (TakeValue(argc, argv, &i, "--display", &value, error)) {
-      if (!error->empty()) return false;
-      if (!Lookup(kDisplays, value, &o->display)) {
-        *error = "unknown display '" + value + "' (auto, window, terminal or headless)";
-        return false;
-      }
-    } else if (TakeValue(argc, argv, &i, "--keys", &value, error)) {
-      if (!error->empty()) return false;
-      o->keys = value;
-      o->headless_options = true;
-    } else if (TakeValue(argc, argv, &i, "--dump", &value, error)) {
-      if (!error->empty()) return false;
-      if (!EndsWith(value, ".txt") && !EndsWith(value, ".json") && !EndsWith(value, ".png") &&
-          value != "-") {
-        *error = "dump file '" + value + "' must end in .txt, .json or .png";
-        return false;
-      }
-      if (!o->dump.empty()) {
-        *error = "one --dump only: the screen goes to one file";
-        return false;
-      }
-      o->dump = value;
-    } else if (TakeValue(argc, argv, &i, "--export", &value, error)) {
-      if (!error->empty()) return false;
-      if (!EndsWith(value, ".png")) {
-        *error = "export file '" + value + "' must end in .png";
-        return false;
-      }
-      o->export_png = value;
-    } else if (TakeValue(argc, argv, &i, "--cell-width", &value, error)) {
-      if (!error->empty()) return false;
-      if (value != "8" && value != "9") {
-        *error = "cell width '" + value + "' must be 8 or 9";
-        return false;
-      }
-      o->cell_width_px = value[0] - '0';
-    } else if (TakeValue(argc, argv, &i, "--scale", &value, error)) {
-      if (!error->empty()) return false;
-      char* end = nullptr;
-      long scale = std::strtol(value.c_str(), &end, 10);
-      if (value.empty() || *end != '\0' || scale < 1 || scale > 16) {
-        *error = "scale '" + value + "' is not a whole number from 1 to 16";
-        return false;
-      }
-      o->scale = static_cast<int>(scale);
-      o->window_options = true;
-    } else if (std::strcmp(arg, "--aspect") == 0) {
-      o->aspect_4_3 = true;
-      o->window_options = true;
-    } else if (TakeValue(argc, argv, &i, "--frames", &value, error)) {
-      if (!error->empty()) return false;
-      o->frames = value;
-    } else if (TakeValue(argc, argv, &i, "--colors", &value, error)) {
-      if (!error->empty()) return false;
-      if (!Lookup(kColors, value, &o->colors)) {
-        *error = "unknown colour depth '" + value + "' (auto, 24bit, 256 or 16)";
-        return false;
-      }
-    } else if (TakeValue(argc, argv, &i, "--graphics", &value, error)) {
-      if (!error->empty()) return false;
-      if (!Lookup(kGraphics, value, &o->graphics)) {
-        *error = "unknown graphics '" + value + "' (auto, kitty, sixel or cells)";
-        return false;
-      }
-      o->graphics_given = true;
-    } else if (TakeValue(argc, argv, &i, "--clock", &value, error)) {
-      if (!error->empty()) return false;
-      if (!Lookup(kClocks, value, &o->clock)) {
-        *error = "unknown clock '" + value + "' (virtual or real)";
-        return false;
-      }
-    } else if (TakeValue(argc, argv, &i, "--video-mode", &value, error)) {
-      if (!error->empty()) return false;
-      char* end = nullptr;
-      long mode = std::strtol(value.c_str(), &end, 0);
-      if (value.empty() || *end != '\0' || mode < 0 || mode > 255) {
-        *error = "video mode '" + value + "' is not a number from 0 to 255";
-        return false;
-      }
-      o->video_mode = static_cast<uint8_t>(mode);
-      o->headless_options = true;
-    } else if (TakeValue(argc, argv, &i, "--audio-out", &value, error)) {
-      if (!error->empty()) return false;
-      if (!EndsWith(value, ".wav") && !EndsWith(value, ".WAV")) {
-        *error = "audio output file '" + value + "' must end in .wav";
-        return false;
-      }
-      o->audio_out = value;
-    } else if (TakeValue(argc, argv, &i, "--sound", &value, error)) {
-      if (!error->empty()) return false;
-      if (value != "try") {
-        *error = "unknown sound choice '" + value + "' (try)";
-        return false;
-      }
-      o->sound = SoundChoice::kTry;
-    } else if (std::strcmp(arg, "--no-sound") == 0) {
-      o->sound = SoundChoice::kNone;
-    } else if (TakeValue(argc, argv, &i, "--seed", &value, error)) {
-      if (!error->empty()) return false;
-      char* end = nullptr;
-      errno = 0;
-      unsigned long long seed = std::strtoull(value.c_str(), &end, 10);
-      if (value.empty() || value[0] == '-' || *end != '\0' || errno != 0 || seed > 0xFFFFFFFFull) {
-        *error = "seed '" + value + "' is not a number from 0 to 4294967295";
-        return false;
-      }
-      o->seed = static_cast<uint32_t>(seed);
-      o->seed_given = true;
-    } else {
+      continue;
+    }
+    std::string value;
+    bool inline_value = false;
+    const OptionSpec* spec = FindOption(arg, &value, &inline_value);
+    if (spec == nullptr) {
       *error = std::string("unknown option '") + arg + "'";
       return false;
     }
+    if (spec->takes_value && !inline_value) {
+      if (i + 1 >= argc) {
+        *error = std::string("option '") + spec->name + "' needs a value";
+        return false;
+      }
+      value = argv[++i];
+    }
+    error->clear();
+    if (!spec->parse(value, o, error)) return false;
   }
   return true;
 }
@@ -258,16 +332,12 @@ bool ParseOptions(int argc, char** argv, Options* o, std::string* error) {
 bool ChooseDisplay(const Options& options, const HostDisplays& host, DisplayKind* kind,
                    std::string* error) {
   DisplayKind chosen = options.display;
-  if (chosen == DisplayKind::kWindow && !host.window_built) {
-    *error = "this build has no window front end; use --display=terminal";
-    return false;
-  }
   if (chosen == DisplayKind::kAuto) {
     if (options.headless_options || !options.dump.empty()) {
       chosen = DisplayKind::kHeadless;
     } else if (options.graphics_given) {
       chosen = DisplayKind::kTerminal;
-    } else if (host.window_built && host.display_server) {
+    } else if (host.display_server) {
       chosen = DisplayKind::kWindow;
     } else {
       chosen = DisplayKind::kTerminal;

@@ -47,7 +47,6 @@ const char* UsageText();
 
 // What the host offers the front ends.
 struct HostDisplays {
-  bool window_built = false;    // this build has the window front end
   bool display_server = false;  // a display server is reachable
 };
 

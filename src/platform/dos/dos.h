@@ -64,7 +64,8 @@ std::string DosHostPath(std::string_view path, int* error);
 // A host path (absolute, or relative to the host's working directory) as a DOS path:
 // the drive whose host directory holds it, then each component by its DOS name. Empty
 // when it lies outside every drive or does not exist; *why_not (when given) then tells
-// which, in a few words that follow the path in a message ("lies outside every drive").
+// which, in a few words that follow the path in a message ("lies outside every drive;
+// map a drive to it with VEKVIEW_DRIVES").
 std::string DosPathFromHost(const std::string& host_path, std::string* why_not = nullptr);
 // The host directory that a drive letter (1 = A) stands for; empty when it has none.
 std::string DosDriveHostDir(int drive);
@@ -121,6 +122,15 @@ std::string DosProgramPath();
 // The words of the command line after the program name.
 void DosSetCommandLine(const std::vector<std::string>& words);
 const std::vector<std::string>& DosCommandWords();
+
+// The DOS view as a program started from the host finds it: the drives of the map (as
+// DosMountDrives takes it; a letter whose directory is missing is said on standard
+// error, since it reads as a drive without its disk), the drive and directory of the
+// host's working directory current, the running program's own file (its DOS path and
+// name; invoked_as, the name it was started by, where the system cannot tell its file),
+// and the host environment. False with the reason for a map that cannot be read.
+bool DosStartFromHost(const char* drive_map, const char* home, const char* invoked_as,
+                      const char* const* host_environment, std::string* error);
 
 // ---- Files --------------------------------------------------------------------------
 

@@ -1,4 +1,4 @@
-#include "frontend/page_export.h"
+#include "export/page_picture.h"
 
 #include <cstring>
 #include <vector>
