@@ -76,7 +76,7 @@ void WaitForEscape() {
 
 void ClearTextPage() {
   WaitRetrace();
-  for (uint8_t& b : TextPage) b = 0;
+  TextPageClear();
 }
 
 int32_t RenderArtFile(std::string_view path) {

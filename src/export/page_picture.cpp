@@ -71,7 +71,7 @@ bool WritePagePng(const std::string& host_path, int32_t row_count, int cell_widt
   uint8_t dac[16][3];
   for (int i = 0; i < 16; ++i)
     for (int channel = 0; channel < 3; ++channel)
-      dac[i][channel] = Vga.dac[Vga.attr_palette[i]][channel];
+      dac[i][channel] = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][channel];
   uint8_t palette_rgb[16][3];
   DacPaletteToRgb(dac, palette_rgb);
   PageLines page;
