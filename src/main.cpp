@@ -24,6 +24,7 @@
 #include "platform/exit_codes.h"
 #include "platform/machine.h"
 #include "platform/short_string.h"
+#include "settings/extensions.h"
 #include "shell/main_sequence.h"
 
 namespace {
@@ -74,6 +75,10 @@ int main(int argc, char** argv) {
   std::vector<std::string> words;
   if (!TranslateCommandLine(options.words, &words, &error)) Fail(error);
   DosSetCommandLine(words);
+  if (options.dos_only) SetEveryExtensionFromCommandLine(false);
+  for (const std::string& choice : options.extensions)
+    if (!SetExtensionFromCommandLine(choice, &error)) Fail(error);
+  ReadExtensionSettings();
 
   if (!options.export_png.empty()) {
     if (!CheckExportOptions(options, &error)) Fail(error);

@@ -87,6 +87,9 @@ const char* UsageText() {
          "  --sound=try       without a sound device, go on without music\n"
          "  --no-sound        no music, whatever the settings say\n"
          "  --seed=N          repeatable RANDOM choice of the module\n"
+         "  --extension=NAME[=on|off]  turns one of the settings file's BEYONDDOS\n"
+         "                    extensions on or off for this run (repeatable)\n"
+         "  --dos             every extension off: the DOS program exactly\n"
          "  -h, --help        this text\n"
          "  -V, --version     the version\n"
          "Options that take a value also take it as the next word (--display headless).\n"
@@ -240,6 +243,16 @@ bool ParseSeed(const std::string& value, Options* o, std::string* error) {
   return true;
 }
 
+bool ParseExtension(const std::string& value, Options* o, std::string*) {
+  o->extensions.push_back(value);
+  return true;
+}
+
+bool ParseDosOnly(const std::string&, Options* o, std::string*) {
+  o->dos_only = true;
+  return true;
+}
+
 bool ParseHelp(const std::string&, Options* o, std::string*) {
   o->help = true;
   return true;
@@ -274,6 +287,8 @@ constexpr OptionSpec kOptions[] = {
     {"--sound", nullptr, true, ParseSound},
     {"--no-sound", nullptr, false, ParseNoSound},
     {"--seed", nullptr, true, ParseSeed},
+    {"--extension", nullptr, true, ParseExtension},
+    {"--dos", nullptr, false, ParseDosOnly},
     {"--help", "-h", false, ParseHelp},
     {"--version", "-V", false, ParseVersion},
 };

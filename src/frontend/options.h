@@ -36,6 +36,9 @@ struct Options {
   int scale = 0;                  // window: whole-number scale, 0 = the largest that fits
   bool aspect_4_3 = false;        // window: the picture stretched to 4:3
   bool window_options = false;    // --scale or --aspect given
+  // --extension NAME[=on|off], in the order given, and --dos: every extension off.
+  std::vector<std::string> extensions;
+  bool dos_only = false;
   bool help = false;
   bool version = false;
   std::vector<std::string> words;  // the program's own command line
