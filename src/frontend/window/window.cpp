@@ -11,7 +11,7 @@
 #include "frontend/dump.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/window/frame_texture.h"
-#include "frontend/window/sdl_library.h"
+#include "frontend/window/sdl_video.h"
 #include "frontend/window/window_geometry.h"
 #include "frontend/window/window_keys.h"
 #include "platform/clock.h"
