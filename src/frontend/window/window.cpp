@@ -15,6 +15,7 @@
 #include "frontend/window/window_geometry.h"
 #include "frontend/window/window_keys.h"
 #include "platform/clock.h"
+#include "platform/exit_codes.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 
@@ -57,6 +58,8 @@ class WindowDisplay : public Display {
       return false;
     }
     if (!LoadSdl(error)) return false;
+    // A signal ends a window run as it ends a terminal run, with every output written.
+    ProcessCatchEndSignals();
     if (Sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
       *error = SdlReason("cannot start SDL video");
       return false;
@@ -225,9 +228,11 @@ class WindowDisplay : public Display {
     switch (event.type) {
       case SDL_QUIT:
         // Closing the window ends the run the way the program's own end does (the music
-        // fades out); the window is gone at once.
+        // fades out), at the keyboard's next wait; the window is gone at once. A wait for
+        // input ends with it.
         if (window_ != nullptr) Sdl.HideWindow(window_);
-        ProcessRequestEnd(0);
+        ProcessRequestEnd(kExitNormal);
+        return true;
       case SDL_KEYDOWN: {
         Key key;
         if (!MapKeyDown(event.key.keysym.sym, event.key.keysym.mod, &key)) return false;
