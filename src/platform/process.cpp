@@ -41,8 +41,9 @@ void TakeCaughtSignal() {
   request_signal = sig;
 }
 
-// Ends the process by the signal, as its default action would have.
-[[noreturn]] void DieBy(int sig) {
+}  // namespace
+
+void ProcessDieBy(int sig) {
   signal(sig, SIG_DFL);
   sigset_t mask;
   sigemptyset(&mask);
@@ -51,8 +52,6 @@ void TakeCaughtSignal() {
   raise(sig);
   _exit(128 + sig);
 }
-
-}  // namespace
 
 void ProcessOnEnd(EndHook hook) {
   end_hooks.push_back(hook);
@@ -80,7 +79,7 @@ void EndProcess(int exit_code) {
   for (const std::string& reason : failures)
     std::fprintf(stderr, "vekview: %s\n", PrintableText(reason).c_str());
   if (!failures.empty()) std::exit(kExitUsage);
-  if (end_signal != 0) DieBy(end_signal);
+  if (end_signal != 0) ProcessDieBy(end_signal);
   std::exit(end_exit_code);
 }
 

@@ -38,6 +38,11 @@ void ProcessRequestEndAtOnce(int exit_code);
 // 128 + the signal's number.
 void ProcessCatchEndSignals();
 
+// Ends the process by the signal itself, as its default action would have, so a shell sees
+// that the signal ended it (and a loop of runs stops at Ctrl-C, as it would for any
+// program). Runs nothing else; safe in a signal handler.
+[[noreturn]] void ProcessDieBy(int sig);
+
 // True when an end has been requested and not yet acted on.
 bool ProcessEndRequested();
 // Ends the run when an end has been requested; returns at once when none has.
