@@ -1,7 +1,7 @@
 // The window end to end: the real binary on an X server of its own (Xvfb). The window
 // shows the art, keys typed through the X server scroll it, a screenshot equals the PNG
 // dump of the same moment, closing the window ends the run with exit code 0, and a signal
-// ends it with every output written.
+// or the X server going away ends it with every output written.
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
@@ -269,6 +269,33 @@ TEST_F(WindowXvfb, SignalsEndTheRunByTheSignalWithTheDumpWritten) {
         << json.substr(0, 40);
     EXPECT_NE(json.find("Please choose here and now"), std::string::npos);
   }
+}
+
+// The X server going away ends the run as a hang-up does (exit code 129), through the
+// program's own end: the dump is written, the WAV file's header declares all of its data,
+// and the frame log ends with a whole line.
+TEST_F(WindowXvfb, LosingTheXServerEndsLikeAHangUpWithEveryOutputComplete) {
+  const std::string frames = out_.Path("frames.jsonl");
+  const std::string dump = out_.Path("final.json");
+  const std::string wav_path = out_.Path("run.wav");
+  Program program;
+  program.Start({"--display=window", "--dump=" + dump, "--audio-out=" + wav_path,
+                 "--frames=" + frames, tree_.Path("TALL.ANS")},
+                server_.name(), tree_.root(), "C=" + tree_.root(), out_.root());
+  ASSERT_NE(server_.WaitForWindow("vekview", 10), 0u) << "stderr: " << program.Err();
+  WaitForStillPicture(frames, 600, 80);
+  server_.Kill();
+  EXPECT_EQ(program.Wait(10), 129) << program.Err();
+  const std::string json = ReadHostFile(dump);
+  EXPECT_NE(json.find("\"exit_code\": 129"), std::string::npos) << json.substr(0, 40);
+  EXPECT_NE(json.find("row 1 "), std::string::npos);
+  const Wav wav = ReadWav(wav_path);
+  EXPECT_EQ(wav.error, "");
+  EXPECT_GT(wav.Frames(), wav.FrameAtMs(1000));
+  const std::string log = ReadHostFile(frames);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
+  EXPECT_NE(program.Err().find("lost"), std::string::npos) << program.Err();
 }
 
 TEST_F(WindowXvfb, AutoOpensTheWindowWhenADisplayServerIsReachable) {
