@@ -92,8 +92,8 @@ void AudioMixBlock(int16_t* stereo, size_t frames, uint32_t rate_hz, int64_t fir
     // program has made every change of the time this block would cover: the first change
     // after a silence plays from the start of the next block, so no change reaches the
     // mixer after its moment has been mixed (a 2 ms click would last a whole block).
-    mixer.device_us =
-        static_cast<double>(mixer.events[mixer.event_head].time_us) - static_cast<double>(frames) * frame_us;
+    mixer.device_us = static_cast<double>(mixer.events[mixer.event_head].time_us) -
+                      static_cast<double>(frames) * frame_us;
     mixer.device_idle = false;
   }
   const uint32_t step_base = rate_hz;
