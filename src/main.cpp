@@ -24,6 +24,7 @@
 #include "platform/exit_codes.h"
 #include "platform/machine.h"
 #include "platform/short_string.h"
+#include "settings/settings_state.h"
 #include "shell/main_sequence.h"
 
 namespace {
@@ -68,22 +69,21 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) Fail(error);
   if (options.help || options.version) return PrintHelpOrVersion(options);
+  // The exports read the art files by their host paths and need no drives.
+  if (!options.export_path.empty()) {
+    if (!CheckExportOptions(options, &error)) Fail(error);
+    return RunExport(options);
+  }
   if (!DosStartFromHost(std::getenv("VEKVIEW_DRIVES"), std::getenv("HOME"), argv[0], environ,
                         &error))
     Fail("VEKVIEW_DRIVES: " + error);
   std::vector<std::string> words;
+  if (options.init_settings) {
+    if (!options.words.empty()) Fail("--init-settings takes no files");
+    return InitUserSettings();
+  }
   if (!TranslateCommandLine(options.words, &words, &error)) Fail(error);
   DosSetCommandLine(words);
-
-  if (!options.export_png.empty()) {
-    if (!CheckExportOptions(options, &error)) Fail(error);
-    ExportRequest request;
-    request.art_host_path = options.words.front();
-    request.dos_words = words;
-    request.png_path = options.export_png;
-    request.cell_width_px = options.cell_width_px;
-    return ExportArt(request);
-  }
   WarnOfLfSettingsFile();
 
   HostDisplays host;
