@@ -49,12 +49,14 @@ _vekview() {
   if [ "${cur#-}" != "$cur" ]; then
     local options
     options=$("${COMP_WORDS[0]}" --help 2>/dev/null |
-      sed -n 's/^  \(-[A-Za-z], \)\{0,1\}\(--[a-z-]*\).*/\2/p')
+      sed -n 's/^  \(-[A-Za-z], \)\{0,1\}\(--[a-z-]*\).*/\2/p' | sort -u)
     mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
     # An option that takes a value waits for it after its "=".
-    [ "${#COMPREPLY[@]}" -eq 1 ] && "${COMP_WORDS[0]}" --help 2>/dev/null |
-      grep -q -- "^  \(-[A-Za-z], \)\{0,1\}${COMPREPLY[0]}=" && compopt -o nospace 2>/dev/null &&
+    if [ "${#COMPREPLY[@]}" -eq 1 ] && "${COMP_WORDS[0]}" --help 2>/dev/null |
+      grep -q -- "^  \(-[A-Za-z], \)\{0,1\}${COMPREPLY[0]}="; then
+      compopt -o nospace 2>/dev/null
       COMPREPLY[0]="${COMPREPLY[0]}="
+    fi
     return 0
   fi
   compopt -o filenames 2>/dev/null
