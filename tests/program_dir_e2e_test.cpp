@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -102,6 +103,18 @@ TEST_F(InstalledTree, EachFileInItsPlace) {
         "usr/share/bash-completion/completions/vekview"})
     EXPECT_TRUE(std::filesystem::is_regular_file(root_.Path(file))) << file;
   EXPECT_FALSE(std::filesystem::exists(root_.Path("usr/lib/vekview")));
+  // The manual page: the help text with the sections it leaves out.
+  FILE* man = popen(("zcat " + root_.Path("usr/share/man/man1/vekview.1.gz")).c_str(), "r");
+  ASSERT_NE(man, nullptr);
+  std::string page;
+  char buffer[4096];
+  size_t n = 0;
+  while ((n = fread(buffer, 1, sizeof buffer, man)) > 0) page.append(buffer, n);
+  pclose(man);
+  for (const char* part : {".TH VEKVIEW", "Escape leaves", "\\-\\-thumbnail", "\\-\\-init\\-settings",
+                           ".SH SETTINGS", "PATHDEFAULT", ".SH ENVIRONMENT", "VEKVIEW_DRIVES",
+                           ".SH \"EXIT STATUS\"", ".SH EXAMPLES"})
+    EXPECT_NE(page.find(part), std::string::npos) << part;
   // The installed settings keep the bundled file's CR LF lines.
   const std::string settings = ReadHostFile(root_.Path("usr/share/vekview/VekVIEW.INI"));
   EXPECT_NE(settings.find("UPLOADPATH = C:\\USR\\SHARE\\VEKVIEW\\DEMO\\UPLOAD\r\n"),

@@ -57,10 +57,10 @@ bool ExportArt(const ExportRequest& request, std::string* error) {
 }
 
 std::string ExportFileName(const std::string& art_host_path, ExportFormat format) {
-  const size_t slash = art_host_path.find_last_of('/');
-  const std::string name =
-      slash == std::string::npos ? art_host_path : art_host_path.substr(slash + 1);
-  return name + FormatExtension(format);
+  std::string path = art_host_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.find_last_of('/');
+  return (slash == std::string::npos ? path : path.substr(slash + 1)) + FormatExtension(format);
 }
 
 int RunExport(const Options& options) {
