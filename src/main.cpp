@@ -25,6 +25,7 @@
 #include "platform/machine.h"
 #include "platform/short_string.h"
 #include "settings/extensions.h"
+#include "settings/settings_state.h"
 #include "shell/main_sequence.h"
 
 namespace {
@@ -69,26 +70,27 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) Fail(error);
   if (options.help || options.version) return PrintHelpOrVersion(options);
-  if (!DosStartFromHost(std::getenv("VEKVIEW_DRIVES"), std::getenv("HOME"), argv[0], environ,
-                        &error))
-    Fail("VEKVIEW_DRIVES: " + error);
-  std::vector<std::string> words;
-  if (!TranslateCommandLine(options.words, &words, &error)) Fail(error);
-  DosSetCommandLine(words);
   if (options.dos_only) SetEveryExtensionFromCommandLine(false);
   for (const std::string& choice : options.extensions)
     if (!SetExtensionFromCommandLine(choice, &error)) Fail(error);
-  ReadExtensionSettings();
-
-  if (!options.export_png.empty()) {
+  const bool drives_mounted = DosStartFromHost(std::getenv("VEKVIEW_DRIVES"), std::getenv("HOME"),
+                                               argv[0], environ, &error);
+  // The exports read the art files by their host paths and need no drives; without them
+  // only the settings are out of reach (every extension then as the command line says).
+  if (!options.export_path.empty()) {
     if (!CheckExportOptions(options, &error)) Fail(error);
-    ExportRequest request;
-    request.art_host_path = options.words.front();
-    request.dos_words = words;
-    request.png_path = options.export_png;
-    request.cell_width_px = options.cell_width_px;
-    return ExportArt(request);
+    if (drives_mounted) ReadExtensionSettings();
+    return RunExport(options);
   }
+  if (!drives_mounted) Fail("VEKVIEW_DRIVES: " + error);
+  ReadExtensionSettings();
+  std::vector<std::string> words;
+  if (options.init_settings) {
+    if (!options.words.empty()) Fail("--init-settings takes no files");
+    return InitUserSettings();
+  }
+  if (!TranslateCommandLine(options.words, &words, &error)) Fail(error);
+  DosSetCommandLine(words);
   WarnOfLfSettingsFile();
 
   HostDisplays host;

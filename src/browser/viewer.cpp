@@ -79,9 +79,9 @@ void ClearTextPage() {
   TextPageClear();
 }
 
-int32_t RenderArtFile(std::string_view path) {
-  DosTextFile text;
-  const bool opened = DosTextOpen(path, text) == kDosOk;
+namespace {
+
+int32_t RenderOpenedArt(DosTextFile& text, bool opened) {
   TextAttr = kArtStartAttr;
   Ansi.AnsiMaxRow = 0;
   // The rest of the interpreter's state carries over from the previous picture.
@@ -89,6 +89,20 @@ int32_t RenderArtFile(std::string_view path) {
   if (opened) RenderText(text);
   DosTextClose(text);
   return Ansi.AnsiMaxRow;
+}
+
+}  // namespace
+
+int32_t RenderArtFile(std::string_view path) {
+  DosTextFile text;
+  const bool opened = DosTextOpen(path, text) == kDosOk;
+  return RenderOpenedArt(text, opened);
+}
+
+int32_t RenderArtHostFile(const std::string& host_path, int* dos_error) {
+  DosTextFile text;
+  *dos_error = DosTextOpenHostFile(host_path, text);
+  return RenderOpenedArt(text, *dos_error == kDosOk);
 }
 
 void ViewArt() {

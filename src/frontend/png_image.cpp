@@ -31,6 +31,8 @@ struct EncodeErrors {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// A picture in text colours (with their palette), or in full colour when palette_rgb is
+// null: its lines then hold red, green and blue bytes.
 struct LinePicture {
   int width_px = 0;
   int height_px = 0;
@@ -79,24 +81,29 @@ bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png
   }
   if (info == nullptr) png_error(png, "out of memory");
   png_init_io(png, file);
+  const bool indexed = picture.palette_rgb != nullptr;
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width_px),
-               static_cast<png_uint_32>(picture.height_px), 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (int i = 0; i < 16; ++i)
-    palette[i] = {picture.palette_rgb[i][0], picture.palette_rgb[i][1], picture.palette_rgb[i][2]};
-  png_set_PLTE(png, info, palette, 16);
-  // Text-mode pictures repeat a few glyph patterns in few colours: the fastest compression
-  // without filters finds them at a fraction of the usual cost.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
-  png_set_compression_window_bits(png, 13);
-  png_set_compression_mem_level(png, 6);
+               static_cast<png_uint_32>(picture.height_px), indexed ? 4 : 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) {
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i)
+      palette[i] = {picture.palette_rgb[i][0], picture.palette_rgb[i][1],
+                    picture.palette_rgb[i][2]};
+    png_set_PLTE(png, info, palette, 16);
+    // Text-mode pictures repeat a few glyph patterns in few colours: the fastest
+    // compression without filters finds them at a fraction of the usual cost.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_set_compression_window_bits(png, 13);
+    png_set_compression_mem_level(png, 6);
+  }
   png_write_info(png, info);
   for (int y = 0; y < picture.height_px; ++y) {
     picture.source(picture.context, y, line);
-    PackLine(line, picture.width_px, packed);
-    png_write_row(png, packed);
+    if (indexed) PackLine(line, picture.width_px, packed);
+    png_write_row(png, indexed ? packed : line);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -105,7 +112,8 @@ bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png
 
 // Encodes the picture into an open stream and flushes it; false with *error on any failure.
 bool EncodeInto(std::FILE* file, const LinePicture& picture, std::string* error) {
-  std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
+  std::vector<uint8_t> line(static_cast<size_t>(picture.width_px) *
+                            (picture.palette_rgb != nullptr ? 1 : 3));
   std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
   EncodeErrors errors;
   if (!EncodeLines(file, picture, line.data(), packed.data(), &errors)) {
@@ -166,16 +174,11 @@ bool WriteAndReplace(const std::string& host_path, const LinePicture& image, std
   return ok;
 }
 
-}  // namespace
-
-bool WritePngLines(const std::string& host_path, int width_px, int height_px,
-                   const uint8_t palette_rgb[16][3], PngLineSource source, const void* context,
-                   std::string* error) {
-  if (width_px <= 0 || height_px <= 0) {
+bool WritePicture(const std::string& host_path, const LinePicture& picture, std::string* error) {
+  if (picture.width_px <= 0 || picture.height_px <= 0) {
     *error = "no picture to write to " + host_path;
     return false;
   }
-  const LinePicture picture = {width_px, height_px, palette_rgb, source, context};
   struct stat st = {};
   const bool exists = lstat(host_path.c_str(), &st) == 0;
   // A file the user may not write stays as it is, although its directory would allow
@@ -190,6 +193,19 @@ bool WritePngLines(const std::string& host_path, int width_px, int height_px,
                           : WriteInPlace(host_path, picture, &reason);
   if (!ok) *error = "cannot write " + host_path + ": " + reason;
   return ok;
+}
+
+}  // namespace
+
+bool WritePngLines(const std::string& host_path, int width_px, int height_px,
+                   const uint8_t palette_rgb[16][3], PngLineSource source, const void* context,
+                   std::string* error) {
+  return WritePicture(host_path, {width_px, height_px, palette_rgb, source, context}, error);
+}
+
+bool WritePngRgbLines(const std::string& host_path, int width_px, int height_px,
+                      PngLineSource source, const void* context, std::string* error) {
+  return WritePicture(host_path, {width_px, height_px, nullptr, source, context}, error);
 }
 
 bool WritePngStream(std::FILE* stream, const FrameImage& image, std::string* error) {

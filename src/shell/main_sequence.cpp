@@ -159,7 +159,7 @@ void ReadEdgeSounds() {
 
 void RunMainSequence() {
   if (!LocateProgramDir()) EndWithError(kProgramDataNotFound, nullptr);
-  if (!FileExists(SettingsFile())) EndWithError(kSettingsFileMissing, nullptr);
+  if (!SettingsFileExists()) EndWithError(kSettingsFileMissing, nullptr);
   Music.SoundCard =
       static_cast<uint16_t>(ReadSettingNumber(SettingsFile(), "SOUND", "SOUNDCARD", 1));
   if (Music.SoundCard == 0 || Music.SoundCard > kNoSoundCard || Music.SoundOff)

@@ -139,6 +139,10 @@ struct DosFile {
 };
 
 int DosOpenRead(std::string_view path, DosFile& file);  // kDosOk or an error
+// A host file opened by its host path, outside the drives: for the files the program is
+// given from the host as such (a user's own settings file, an art file to export), which
+// need not lie on any drive. The same rules as DosOpenRead: ordinary files only.
+int DosOpenHostFile(const std::string& host_path, DosFile& file);
 // How many host files DosOpenRead has opened since the program started; for
 // tests and benchmarks that check how often the program reads a file.
 uint64_t DosFilesOpened();
@@ -160,6 +164,7 @@ struct DosTextFile {
 };
 
 int DosTextOpen(std::string_view path, DosTextFile& text);
+int DosTextOpenHostFile(const std::string& host_path, DosTextFile& text);
 bool DosTextEof(DosTextFile& text);
 // True at a line end: the next character is CR, or the text is at its end.
 bool DosTextEoln(DosTextFile& text);
