@@ -94,8 +94,10 @@ void KeyParser::Feed(uint8_t byte, std::vector<Key>* keys) {
         state_ = State::kCsi;
       } else if (byte == 'O') {
         state_ = State::kSs3;
-      } else if (byte == '_') {
-        state_ = State::kString;  // application program command: a terminal's reply
+      } else if (byte == '_' || byte == 'P' || byte == ']' || byte == 'X' || byte == '^') {
+        // A control string (APC, DCS, OSC, SOS, PM): a terminal's reply, never a key. The
+        // keys that would start so (Alt with one of these) mean nothing to the program.
+        state_ = State::kString;
         string_escape_ = false;
       } else if (byte == kEsc) {
         // Escape pressed twice: the first one is a key, the second may start a sequence.

@@ -14,9 +14,9 @@ class KeyParser {
  public:
   // Bytes that arrive closer together than this belong to one sequence.
   static constexpr int64_t kEscapeTimeout_ms = 40;
-  // A reply of the terminal in an application program command (ESC _ ... ESC \), such as
-  // the answer to the graphics query, is never a key: it is dropped whole, however late
-  // it comes, unless its end fails to come for this long.
+  // A reply of the terminal in a control string (ESC _, ESC P, ESC ], ESC X or ESC ^ up
+  // to ESC \), such as the answer to the graphics query, is never a key: it is dropped
+  // whole, however late it comes, unless its end fails to come for this long.
   static constexpr int64_t kStringTimeout_ms = 500;
 
   void Feed(uint8_t byte, std::vector<Key>* keys);

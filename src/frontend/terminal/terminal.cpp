@@ -28,21 +28,19 @@ namespace {
 enum class Picture { kCells, kKitty, kSixel };
 
 // The size of one character cell of the terminal in pixels, for the sixel picture: from
-// what the system says of the window, else from the terminal's own report, else the
-// adapter's own cell.
+// what the system says of the window, else from the terminal's own report, else (none
+// of them a size a terminal has) the adapter's own cell.
 void TerminalCellPx(int columns, int rows, const TerminalGraphics& found, int* width_px,
                     int* height_px) {
   int area_width_px = 0, area_height_px = 0;
-  if (!HostTerminalSizePx(&area_width_px, &area_height_px)) {
-    area_width_px = found.text_area_width_px;
-    area_height_px = found.text_area_height_px;
-  }
-  *width_px = columns > 0 ? area_width_px / columns : 0;
-  *height_px = rows > 0 ? area_height_px / rows : 0;
-  if (*width_px <= 0 || *height_px <= 0) {
-    *width_px = 9;
-    *height_px = kCellHeightPx;
-  }
+  if (HostTerminalSizePx(&area_width_px, &area_height_px) &&
+      CellSizeFromTextArea(area_width_px, area_height_px, columns, rows, width_px, height_px))
+    return;
+  if (CellSizeFromTextArea(found.text_area_width_px, found.text_area_height_px, columns, rows,
+                           width_px, height_px))
+    return;
+  *width_px = 9;
+  *height_px = kCellHeightPx;
 }
 
 class TerminalDisplay : public Display {
@@ -226,6 +224,8 @@ Display* CreateTerminalDisplay(ColorChoice colors, GraphicsChoice graphics, int 
     const char* env_rows = std::getenv("LINES");
     columns = env_columns ? std::atoi(env_columns) : TerminalRenderer::kColumns;
     rows = env_rows ? std::atoi(env_rows) : TerminalRenderer::kRows;
+    if (columns > kMaxTerminalColumns) columns = kMaxTerminalColumns;
+    if (rows > kMaxTerminalRows) rows = kMaxTerminalRows;
   }
   if (columns < TerminalRenderer::kColumns || rows < TerminalRenderer::kRows)
     return Unusable("the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
