@@ -7,11 +7,10 @@
 #include <vector>
 
 #include "frontend/cell_view.h"
+#include "platform/text_page.h"
 
-inline constexpr int kTextColumns = 80;
 inline constexpr int kCellHeightPx = 16;  // scan lines per text row (maximum scan line 15)
-inline constexpr int kScreenRows = 25;
-inline constexpr int kScreenHeightPx = kScreenRows * kCellHeightPx;  // 400
+inline constexpr int kScreenHeightPx = kTextRows * kCellHeightPx;  // 400
 
 // One row of the text page: 80 cells of character, then attribute.
 using TextRow = uint8_t[kTextColumns][2];

@@ -40,7 +40,7 @@ class KeyParser {
   State state_ = State::kGround;
   std::string params_;          // parameter bytes of the sequence in progress
   bool drop_sequence_ = false;  // intermediates, private markers or overlong parameters
-  char32_t utf8_code_ = 0;      // code point being assembled
-  int utf8_left_ = 0;           // continuation bytes still expected
+  std::string utf8_;            // bytes of the UTF-8 character being assembled
+  size_t utf8_length_ = 0;      // bytes that character has
   bool string_escape_ = false;  // inside a string: the last byte was ESC
 };

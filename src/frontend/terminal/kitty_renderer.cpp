@@ -47,10 +47,8 @@ void KittyRenderer::Resize(int terminal_columns, int terminal_rows) {
   terminal_columns_ = terminal_columns;
   terminal_rows_ = terminal_rows;
   // A larger terminal shows the screen in its middle, as the cell picture does.
-  constexpr int kColumns = TerminalRenderer::kColumns;
-  constexpr int kRows = TerminalRenderer::kRows;
-  origin_row_ = terminal_rows > kRows ? (terminal_rows - kRows) / 2 : 0;
-  origin_column_ = terminal_columns > kColumns ? (terminal_columns - kColumns) / 2 : 0;
+  origin_row_ = terminal_rows > kTextRows ? (terminal_rows - kTextRows) / 2 : 0;
+  origin_column_ = terminal_columns > kTextColumns ? (terminal_columns - kTextColumns) / 2 : 0;
   message_.Resize(terminal_columns, terminal_rows);
   message_shown_ = false;
   Invalidate();
@@ -239,7 +237,7 @@ void KittyRenderer::Render(const CellView& picture, const uint8_t* display_memor
   }
   const bool moving = picture.time_us - last_motion_us_ < kMotionMemory_us;
 
-  if (terminal_columns_ < TerminalRenderer::kColumns || terminal_rows_ < TerminalRenderer::kRows) {
+  if (terminal_columns_ < kTextColumns || terminal_rows_ < kTextRows) {
     if (!message_shown_) {
       *out += kDeleteAll;
       images_[0] = images_[1] = Image{};

@@ -39,8 +39,8 @@ void TerminalRenderer::Resize(int terminal_columns, int terminal_rows) {
   terminal_columns_ = terminal_columns;
   terminal_rows_ = terminal_rows;
   // A larger terminal shows the screen in its middle.
-  origin_row_ = terminal_rows > kRows ? (terminal_rows - kRows) / 2 : 0;
-  origin_column_ = terminal_columns > kColumns ? (terminal_columns - kColumns) / 2 : 0;
+  origin_row_ = terminal_rows > kTextRows ? (terminal_rows - kTextRows) / 2 : 0;
+  origin_column_ = terminal_columns > kTextColumns ? (terminal_columns - kTextColumns) / 2 : 0;
   message_shown_ = false;
   Invalidate();
 }
@@ -72,8 +72,8 @@ void TerminalRenderer::RenderTooSmall(std::string* out) {
 void TerminalRenderer::Want(const CellView& picture, int row_offset) {
   uint32_t colors[16];
   for (int i = 0; i < 16; ++i) colors[i] = TermColor(mode_, picture.palette[i]);
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
+  for (int r = 0; r < kTextRows; ++r) {
+    for (int c = 0; c < kTextColumns; ++c) {
       uint8_t ch = picture.cells[r + row_offset][c][0];
       uint8_t attr = picture.cells[r + row_offset][c][1];
       Cell& cell = want_[r][c];
@@ -94,13 +94,13 @@ void TerminalRenderer::Want(const CellView& picture, int row_offset) {
 // by shift (down for a negative shift).
 int TerminalRenderer::Differences(int shift) const {
   int count = 0;
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < kTextRows; ++r) {
     int from = r + shift;
-    if (from < 0 || from >= kRows) {
-      count += kColumns;
+    if (from < 0 || from >= kTextRows) {
+      count += kTextColumns;
       continue;
     }
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < kTextColumns; ++c)
       if (!(want_[r][c] == shown_[from][c])) ++count;
   }
   return count;
@@ -111,8 +111,8 @@ void TerminalRenderer::ScrollIfCheaper(int top_cell, std::string* out) {
   // console scrolling at its bottom row).
   int candidates[2] = {0, 1};
   int delta = top_cell - shown_top_cell_;
-  if (delta % kColumns == 0 && delta / kColumns > -kRows && delta / kColumns < kRows)
-    candidates[0] = delta / kColumns;
+  if (delta % kTextColumns == 0 && delta / kTextColumns > -kTextRows && delta / kTextColumns < kTextRows)
+    candidates[0] = delta / kTextColumns;
   int best_shift = 0;
   int best_cost = Differences(0);
   for (int shift : candidates) {
@@ -130,17 +130,17 @@ void TerminalRenderer::ScrollIfCheaper(int top_cell, std::string* out) {
   pen_known_ = false;
   // The rows of the screen are the scroll region; the margins beside them are blank, so
   // whole terminal rows may move.
-  bool region = terminal_rows_ != kRows;
+  bool region = terminal_rows_ != kTextRows;
   if (region) {
     *out += "\x1b[";
     AppendNumber(out, origin_row_ + 1);
     *out += ';';
-    AppendNumber(out, origin_row_ + kRows);
+    AppendNumber(out, origin_row_ + kTextRows);
     *out += 'r';
   }
   if (best_shift > 0) {
     *out += "\x1b[";
-    AppendNumber(out, origin_row_ + kRows);
+    AppendNumber(out, origin_row_ + kTextRows);
     *out += 'H';
     for (int i = 0; i < best_shift; ++i) *out += '\n';  // line feed at the bottom margin
   } else {
@@ -153,12 +153,12 @@ void TerminalRenderer::ScrollIfCheaper(int top_cell, std::string* out) {
   cursor_row_ = cursor_column_ = -1;
 
   if (best_shift > 0) {
-    for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kColumns; ++c)
-        shown_[r][c] = r + best_shift < kRows ? shown_[r + best_shift][c] : Cell{};
+    for (int r = 0; r < kTextRows; ++r)
+      for (int c = 0; c < kTextColumns; ++c)
+        shown_[r][c] = r + best_shift < kTextRows ? shown_[r + best_shift][c] : Cell{};
   } else {
-    for (int r = kRows - 1; r >= 0; --r)
-      for (int c = 0; c < kColumns; ++c)
+    for (int r = kTextRows - 1; r >= 0; --r)
+      for (int c = 0; c < kTextColumns; ++c)
         shown_[r][c] = r + best_shift >= 0 ? shown_[r + best_shift][c] : Cell{};
   }
 }
@@ -224,13 +224,13 @@ void TerminalRenderer::Put(int row, int column, std::string* out) {
   shown_[row][column] = cell;
   // Past the last column the cursor stays there or moves beyond the screen, depending
   // on the terminal's width; it stays on the row, since autowrap is off.
-  cursor_column_ = column + 1 < kColumns ? column + 1 : -1;
+  cursor_column_ = column + 1 < kTextColumns ? column + 1 : -1;
 }
 
 void TerminalRenderer::SetCursor(const CellView& picture, int row_offset, std::string* out) {
   int row = picture.cursor_row - row_offset;
-  bool visible = picture.cursor_visible && row >= 0 && row < kRows && picture.cursor_column >= 0 &&
-                 picture.cursor_column < kColumns;
+  bool visible = picture.cursor_visible && row >= 0 && row < kTextRows && picture.cursor_column >= 0 &&
+                 picture.cursor_column < kTextColumns;
   if (visible) {
     MoveTo(row, picture.cursor_column, out);
     if (!cursor_shown_) *out += "\x1b[?25h";
@@ -241,12 +241,12 @@ void TerminalRenderer::SetCursor(const CellView& picture, int row_offset, std::s
 }
 
 void TerminalRenderer::Render(const CellView& picture, std::string* out) {
-  if (terminal_columns_ < kColumns || terminal_rows_ < kRows) {
+  if (terminal_columns_ < kTextColumns || terminal_rows_ < kTextRows) {
     RenderTooSmall(out);
     return;
   }
   int row_offset = picture.preset_row_scan >= 8 ? 1 : 0;
-  int top_cell = picture.start_address + row_offset * kColumns;
+  int top_cell = picture.start_address + row_offset * kTextColumns;
   Want(picture, row_offset);
   if (!contents_known_) {
     *out += "\x1b[0m\x1b[?25l\x1b[2J";
@@ -262,8 +262,8 @@ void TerminalRenderer::Render(const CellView& picture, std::string* out) {
   shown_top_cell_ = top_cell;
 
   bool drawing = false;
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
+  for (int r = 0; r < kTextRows; ++r) {
+    for (int c = 0; c < kTextColumns; ++c) {
       if (want_[r][c] == shown_[r][c]) continue;
       if (!drawing && cursor_shown_) {
         *out += "\x1b[?25l";  // no cursor flying over the screen while it is drawn
@@ -281,7 +281,7 @@ void AppendRowsAboveCursor(const CellView& picture, ColorMode mode, std::string*
   uint32_t colors[16];
   for (int i = 0; i < 16; ++i) colors[i] = TermColor(mode, picture.palette[i]);
   for (int r = 0; r < rows; ++r) {
-    int end = TerminalRenderer::kColumns;
+    int end = kTextColumns;
     while (end > 0 && IsBlank(picture.cells[r][end - 1][0]) &&
            (picture.cells[r][end - 1][1] & 0x70) == 0)
       --end;

@@ -12,12 +12,10 @@
 
 #include "frontend/cell_view.h"
 #include "frontend/terminal/term_colors.h"
+#include "platform/text_page.h"
 
 class TerminalRenderer {
  public:
-  static constexpr int kColumns = 80;
-  static constexpr int kRows = 25;
-
   TerminalRenderer(ColorMode mode, int terminal_columns, int terminal_rows);
 
   // The terminal changed size; its contents are forgotten.
@@ -52,8 +50,8 @@ class TerminalRenderer {
   int origin_column_ = 0;
   bool contents_known_ = false;  // false: clear the terminal and draw everything
   bool message_shown_ = false;   // the "terminal too small" line is on the terminal
-  Cell shown_[kRows][kColumns];  // what the terminal shows
-  Cell want_[kRows][kColumns];   // what the picture being rendered shows
+  Cell shown_[kTextRows][kTextColumns];  // what the terminal shows
+  Cell want_[kTextRows][kTextColumns];   // what the picture being rendered shows
   int shown_top_cell_ = 0;       // text page cell at the top-left of shown_
   int cursor_row_ = -1;          // terminal cursor; -1: unknown
   int cursor_column_ = -1;

@@ -143,8 +143,8 @@ bool SixelRenderer::Resting(const CellView& picture) const {
 }
 
 bool SixelRenderer::WantsRender(const CellView& picture) const {
-  return !sixels_shown_ && Resting(picture) && terminal_columns_ >= TerminalRenderer::kColumns &&
-         terminal_rows_ >= TerminalRenderer::kRows;
+  return !sixels_shown_ && Resting(picture) && terminal_columns_ >= kTextColumns &&
+         terminal_rows_ >= kTextRows;
 }
 
 void SixelRenderer::Render(const CellView& picture, std::string* out) {
@@ -157,7 +157,7 @@ void SixelRenderer::Render(const CellView& picture, std::string* out) {
     last_preset_row_scan_ = picture.preset_row_scan;
   }
   const bool too_small =
-      terminal_columns_ < TerminalRenderer::kColumns || terminal_rows_ < TerminalRenderer::kRows;
+      terminal_columns_ < kTextColumns || terminal_rows_ < kTextRows;
   if (!resting || too_small) {
     if (sixels_shown_) {
       // The cells are drawn whole again over the picture (a full redraw clears it).
@@ -169,8 +169,8 @@ void SixelRenderer::Render(const CellView& picture, std::string* out) {
   }
   FrameImage frame;
   RenderCellView(picture, cell_width_px_, &frame);
-  const int origin_row = (terminal_rows_ - TerminalRenderer::kRows) / 2;
-  const int origin_column = (terminal_columns_ - TerminalRenderer::kColumns) / 2;
+  const int origin_row = (terminal_rows_ - kTextRows) / 2;
+  const int origin_column = (terminal_columns_ - kTextColumns) / 2;
   if (!sixels_shown_) {
     // Whatever the cells showed is cleared first, so no text stands over the picture.
     *out += "\x1b[0m\x1b[?25l\x1b[2J";
@@ -179,8 +179,8 @@ void SixelRenderer::Render(const CellView& picture, std::string* out) {
   // scrolls it, also when it ends on the terminal's last row; the margins above and left
   // of the 80 x 25 cells are pixels the picture leaves as they are.
   *out += "\x1b[?80h";
-  AppendSixels(frame, TerminalRenderer::kColumns * cell_width_on_terminal_px_,
-               TerminalRenderer::kRows * cell_height_on_terminal_px_,
+  AppendSixels(frame, kTextColumns * cell_width_on_terminal_px_,
+               kTextRows * cell_height_on_terminal_px_,
                origin_column * cell_width_on_terminal_px_, origin_row * cell_height_on_terminal_px_,
                out);
   sixels_shown_ = true;

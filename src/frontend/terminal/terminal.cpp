@@ -222,12 +222,12 @@ Display* CreateTerminalDisplay(ColorChoice colors, GraphicsChoice graphics, int 
     // Some pseudo-terminals report no size; trust the shell's idea of it, if any.
     const char* env_columns = std::getenv("COLUMNS");
     const char* env_rows = std::getenv("LINES");
-    columns = env_columns ? std::atoi(env_columns) : TerminalRenderer::kColumns;
-    rows = env_rows ? std::atoi(env_rows) : TerminalRenderer::kRows;
+    columns = env_columns ? std::atoi(env_columns) : kTextColumns;
+    rows = env_rows ? std::atoi(env_rows) : kTextRows;
     if (columns > kMaxTerminalColumns) columns = kMaxTerminalColumns;
     if (rows > kMaxTerminalRows) rows = kMaxTerminalRows;
   }
-  if (columns < TerminalRenderer::kColumns || rows < TerminalRenderer::kRows)
+  if (columns < kTextColumns || rows < kTextRows)
     return Unusable("the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
                     ", smaller than the 80 x 25 screen");
   if (!HostTerminalEnter())
