@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "frontend/cell_view.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/png_image.h"
 #include "platform/text_page.h"
-#include "platform/vga.h"
 
 namespace {
 
@@ -16,8 +16,7 @@ constexpr int kDisplayRows = static_cast<int>((kDisplayMemoryBytes + kRowBytes -
 // The page's first rows, cells past the display memory as zeros, as the adapter shows them.
 std::vector<uint8_t> ShownPage(int rows) {
   std::vector<uint8_t> bytes(static_cast<size_t>(rows) * kRowBytes, 0);
-  const size_t shown = bytes.size() < kDisplayMemoryBytes ? bytes.size() : kDisplayMemoryBytes;
-  std::memcpy(bytes.data(), TextPage, shown);
+  ReadDisplayRows(0, rows, reinterpret_cast<TextRow*>(bytes.data()));
   return bytes;
 }
 
@@ -68,12 +67,8 @@ bool WritePagePng(const std::string& host_path, int32_t row_count, int cell_widt
                   std::string* error) {
   const int rows = PageRowsShown(row_count);
   const std::vector<uint8_t> bytes = ShownPage(rows);
-  uint8_t dac[16][3];
-  for (int i = 0; i < 16; ++i)
-    for (int channel = 0; channel < 3; ++channel)
-      dac[i][channel] = Vga.dac[Vga.attr_palette[i]][channel];
   uint8_t palette_rgb[16][3];
-  DacPaletteToRgb(dac, palette_rgb);
+  ViewPaletteRgb(CaptureCellView(0), palette_rgb);
   PageLines page;
   page.rows = reinterpret_cast<const TextRow*>(bytes.data());
   page.row_count = rows;
