@@ -4,7 +4,6 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <bit>
 #include <cerrno>
@@ -39,6 +38,18 @@ struct LinePicture {
   const void* context = nullptr;
 };
 
+// Where an encoding goes: a stream, or else the end of a string.
+struct PngTarget {
+  std::FILE* file = nullptr;
+  std::string* bytes = nullptr;
+};
+
+void AppendToString(png_structp png, png_bytep data, size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
+void FlushNothing(png_structp) {}
+
 // Packs two pixels a byte, as the file stores them: eight pixels at a time, each pair's
 // first pixel into the high nibble.
 void PackLine(const uint8_t* in, int width_px, png_bytep out) {
@@ -64,8 +75,8 @@ void PackLine(const uint8_t* in, int width_px, png_bytep out) {
 
 // The encoding itself, kept free of objects with destructors because libpng's errors jump
 // out of it. line and packed are buffers of one scan line.
-bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png_bytep packed,
-                 EncodeErrors* errors) {
+bool EncodeLines(const PngTarget& target, const LinePicture& picture, uint8_t* line,
+                 png_bytep packed, EncodeErrors* errors) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, errors, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -78,7 +89,11 @@ bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png
     return false;
   }
   if (info == nullptr) png_error(png, "out of memory");
-  png_init_io(png, file);
+  if (target.file != nullptr) {
+    png_init_io(png, target.file);
+  } else {
+    png_set_write_fn(png, target.bytes, AppendToString, FlushNothing);
+  }
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width_px),
                static_cast<png_uint_32>(picture.height_px), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -87,11 +102,17 @@ bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png
     palette[i] = {picture.palette_rgb[i][0], picture.palette_rgb[i][1], picture.palette_rgb[i][2]};
   png_set_PLTE(png, info, palette, 16);
   // Text-mode pictures repeat a few glyph patterns in few colours: the fastest compression
-  // without filters finds them at a fraction of the usual cost.
+  // without filters finds them at a fraction of the usual cost. A picture in memory goes
+  // to a terminal, perhaps over a slow link: deflate's usual level packs it about a third
+  // tighter, at a few milliseconds a screen.
   png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
-  png_set_compression_window_bits(png, 13);
-  png_set_compression_mem_level(png, 6);
+  if (target.file != nullptr) {
+    png_set_compression_level(png, 1);
+    png_set_compression_window_bits(png, 13);
+    png_set_compression_mem_level(png, 6);
+  } else {
+    png_set_compression_level(png, 6);
+  }
   png_write_info(png, info);
   for (int y = 0; y < picture.height_px; ++y) {
     picture.source(picture.context, y, line);
@@ -108,7 +129,7 @@ bool EncodeInto(std::FILE* file, const LinePicture& picture, std::string* error)
   std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
   std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
   EncodeErrors errors;
-  if (!EncodeLines(file, picture, line.data(), packed.data(), &errors)) {
+  if (!EncodeLines({file, nullptr}, picture, line.data(), packed.data(), &errors)) {
     *error = errors.message;
     return false;
   }
@@ -202,6 +223,24 @@ bool WritePngStream(std::FILE* stream, const FrameImage& image, std::string* err
   const LinePicture picture = {image.width_px, image.height_px, image.palette_rgb, ImageLine,
                                &image};
   return EncodeInto(stream, picture, error);
+}
+
+bool AppendPng(const FrameImage& image, std::string* out) {
+  const size_t pixel_count =
+      static_cast<size_t>(image.width_px) * static_cast<size_t>(image.height_px);
+  if (image.width_px <= 0 || image.height_px <= 0 || image.pixels.size() != pixel_count)
+    return false;
+  const LinePicture picture = {image.width_px, image.height_px, image.palette_rgb, ImageLine,
+                               &image};
+  std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
+  std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
+  EncodeErrors errors;
+  const size_t start = out->size();
+  if (!EncodeLines({nullptr, out}, picture, line.data(), packed.data(), &errors)) {
+    out->resize(start);
+    return false;
+  }
+  return true;
 }
 
 bool WritePng(const std::string& host_path, const FrameImage& image, std::string* error) {

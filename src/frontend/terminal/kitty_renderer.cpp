@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/frame_renderer.h"
+#include "frontend/png_image.h"
 #include "frontend/terminal/picture_bytes.h"
 #include "platform/text_page.h"
 
@@ -146,8 +147,10 @@ void KittyRenderer::Transmit(const CellView& picture, bool moving, Image* image,
                 next.rows * kCellHeightPx, look, palette_rgb, &frame);
   }
 
+  // The image is no larger than the display memory's 205 rows: only a lack of memory,
+  // which ends the run anyway, leaves it empty.
   std::string png;
-  AppendIndexedPng(frame.pixels.data(), frame.width_px, frame.height_px, frame.palette_rgb, &png);
+  AppendPng(frame, &png);
   std::string payload;
   AppendBase64(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &payload);
   // In chunks: the first names the image and its format (a PNG, which gives its own
