@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // Speed limits of the keys, in pixel rows per frame.
 constexpr int kKeySpeedLimit_px = 16;
 constexpr int kArrowStep_px = 3;
