@@ -124,12 +124,17 @@ bool EncodeLines(const PngTarget& target, const LinePicture& picture, uint8_t* l
   return true;
 }
 
-// Encodes the picture into an open stream and flushes it; false with *error on any failure.
-bool EncodeInto(std::FILE* file, const LinePicture& picture, std::string* error) {
+// EncodeLines with the buffers of one scan line it needs.
+bool Encode(const PngTarget& target, const LinePicture& picture, EncodeErrors* errors) {
   std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
   std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
+  return EncodeLines(target, picture, line.data(), packed.data(), errors);
+}
+
+// Encodes the picture into an open stream and flushes it; false with *error on any failure.
+bool EncodeInto(std::FILE* file, const LinePicture& picture, std::string* error) {
   EncodeErrors errors;
-  if (!EncodeLines({file, nullptr}, picture, line.data(), packed.data(), &errors)) {
+  if (!Encode({file, nullptr}, picture, &errors)) {
     *error = errors.message;
     return false;
   }
@@ -232,11 +237,9 @@ bool AppendPng(const FrameImage& image, std::string* out) {
     return false;
   const LinePicture picture = {image.width_px, image.height_px, image.palette_rgb, ImageLine,
                                &image};
-  std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
-  std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
   EncodeErrors errors;
   const size_t start = out->size();
-  if (!EncodeLines({nullptr, out}, picture, line.data(), packed.data(), &errors)) {
+  if (!Encode({nullptr, out}, picture, &errors)) {
     out->resize(start);
     return false;
   }
