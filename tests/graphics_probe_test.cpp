@@ -134,7 +134,14 @@ TEST(GraphicsProbe, RepliesAreTakenOutAndKeysKept) {
        0,
        0,
        ""},
-      {"a text area of no pixels", {std::string("\x1b[4;0;0t") + kAttributes}, true, false, false, 0, 0, ""},
+      {"a text area of no pixels",
+       {std::string("\x1b[4;0;0t") + kAttributes},
+       true,
+       false,
+       false,
+       0,
+       0,
+       ""},
       {"a text area as large as a window can be",
        {std::string("\x1b[4;32767;32767t") + kAttributes},
        true,
@@ -179,8 +186,8 @@ TEST(GraphicsProbe, ACellIsOnlyWhatARealTerminalHas) {
   } kCases[] = {
       {720, 400, 80, 25, true, 9, 16},
       {1920, 1080, 213, 56, true, 9, 19},
-      {7680, 4320, 80, 25, true, 96, 172},   // an 8K screen filled by 80 x 25 cells
-      {7680, 4320, 40, 20, false, 0, 0},     // cells larger than that
+      {7680, 4320, 80, 25, true, 96, 172},  // an 8K screen filled by 80 x 25 cells
+      {7680, 4320, 40, 20, false, 0, 0},    // cells larger than that
       {9999999, 9999999, 80, 25, false, 0, 0},
       {32767, 32767, 80, 25, false, 0, 0},  // a window that large has smaller cells
       {0, 400, 80, 25, false, 0, 0},
@@ -189,8 +196,8 @@ TEST(GraphicsProbe, ACellIsOnlyWhatARealTerminalHas) {
   };
   for (const auto& c : kCases) {
     int width_px = 0, height_px = 0;
-    EXPECT_EQ(CellSizeFromTextArea(c.area_width_px, c.area_height_px, c.columns, c.rows,
-                                   &width_px, &height_px),
+    EXPECT_EQ(CellSizeFromTextArea(c.area_width_px, c.area_height_px, c.columns, c.rows, &width_px,
+                                   &height_px),
               c.valid)
         << c.area_width_px << " x " << c.area_height_px << " in " << c.columns << " x " << c.rows;
     if (c.valid) {

@@ -205,14 +205,16 @@ TEST(Utf8, EachCharacterDecodedAndEachBrokenByteRefusedAlone) {
     std::string text;
     std::vector<int32_t> decoded;  // -1 for each byte refused
   } kCases[] = {
-      {"ASCII and one of each length", "a\xc3\xa9\xe2\x96\x91\xf0\x9f\x98\x80",
+      {"ASCII and one of each length",
+       "a\xc3\xa9\xe2\x96\x91\xf0\x9f\x98\x80",
        {'a', 0xE9, 0x2591, 0x1F600}},
       {"a stray continuation byte", "\x80z", {-1, 'z'}},
       {"a sequence broken by a plain byte", "\xe2\x82(", {-1, -1, '('}},
       {"a sequence cut short at the end", "\xe2\x82", {-1, -1}},
       {"overlong forms", "\xc0\xaf\xe0\x80\xaf", {-1, -1, -1, -1, -1}},
       {"a surrogate", "\xed\xa0\x80", {-1, -1, -1}},
-      {"beyond U+10FFFF, and a byte that begins nothing", "\xf4\x90\x80\x80\xff",
+      {"beyond U+10FFFF, and a byte that begins nothing",
+       "\xf4\x90\x80\x80\xff",
        {-1, -1, -1, -1, -1}},
   };
   for (const auto& c : kCases) {

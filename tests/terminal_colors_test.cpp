@@ -37,7 +37,8 @@ TEST(TerminalColors, ModeFromOptionAndEnvironment) {
 // A DAC colour on the 0..255 scale every picture shows it on.
 struct Rgb8 {
   uint8_t rgb[3];
-  explicit Rgb8(const uint8_t dac[3]) : rgb{DacToRgb8(dac[0]), DacToRgb8(dac[1]), DacToRgb8(dac[2])} {}
+  explicit Rgb8(const uint8_t dac[3])
+      : rgb{DacToRgb8(dac[0]), DacToRgb8(dac[1]), DacToRgb8(dac[2])} {}
 };
 
 TEST(TerminalColors, DacColoursInEachMode) {

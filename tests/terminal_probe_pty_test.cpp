@@ -152,8 +152,8 @@ void ExpectEscapeEnds(ProbedRun& run) {
 TEST(TerminalProbe, RepliesThatCome600MsLateStillGiveTheKittyPicture) {
   ProbedRun run("xterm-kitty", "\x1b_Gi=31;OK\x1b\\\x1b[4;400;720t\x1b[?62;c", 600);
   ASSERT_TRUE(run.started());
-  EXPECT_TRUE(run.PumpUntil([](const std::string& out) { return Contains(out, kKittyTransmission); },
-                            15000))
+  EXPECT_TRUE(run.PumpUntil(
+      [](const std::string& out) { return Contains(out, kKittyTransmission); }, 15000))
       << "no kitty image was sent";
   EXPECT_FALSE(run.Ended()) << "the late replies ended the run";
   ExpectEscapeEnds(run);

@@ -21,10 +21,9 @@ int ShownRows(const CellView& view) {
 void ReadDisplayRows(uint32_t first_cell, int row_count, TextRow* rows) {
   for (int r = 0; r < row_count; ++r) {
     for (int c = 0; c < kTextColumns; ++c) {
-      const uint64_t offset =
-          (static_cast<uint64_t>(first_cell) + static_cast<uint64_t>(r) * kTextColumns +
-           static_cast<uint64_t>(c)) *
-          2;
+      const uint64_t offset = (static_cast<uint64_t>(first_cell) +
+                               static_cast<uint64_t>(r) * kTextColumns + static_cast<uint64_t>(c)) *
+                              2;
       // Addresses past the display memory show nothing.
       const bool inside = offset + 1 < kDisplayMemoryBytes;
       rows[r][c][0] = inside ? TextPage[offset] : 0;
@@ -47,7 +46,8 @@ CellView CaptureCellView(int64_t time_us) {
   // row is then above 0 or below 24.
   int cursor = static_cast<int>(VgaCursorAddress()) - static_cast<int>(v.start_address);
   v.cursor_visible = VgaCursorVisible() && cursor >= 0 && cursor < kTextRows * kTextColumns;
-  v.cursor_row = cursor >= 0 ? cursor / kTextColumns : -((-cursor + kTextColumns - 1) / kTextColumns);
+  v.cursor_row =
+      cursor >= 0 ? cursor / kTextColumns : -((-cursor + kTextColumns - 1) / kTextColumns);
   v.cursor_column = cursor - v.cursor_row * kTextColumns;
   v.cursor_start_line = Vga.crtc[kCrtcCursorStart] & 0x1F;
   v.cursor_end_line = Vga.crtc[kCrtcCursorEnd] & 0x1F;

@@ -19,11 +19,11 @@ struct CellView {
   uint16_t start_address = 0;         // CRTC start, in cells
   uint8_t preset_row_scan = 0;        // pixel rows of the first row hidden above the screen
   uint8_t palette[16][3] = {};        // DAC colours of text colours 0..15, 0..63
-  bool blink_on = true;  // phase of attribute-bit-7 blinking: true = foreground shown
-  int cursor_column = 0;          // 0-based, relative to the display start
-  int cursor_row = 0;             // above 0 or below 24 when the cursor is off the screen
-  bool cursor_visible = false;    // shape enabled and on the screen
-  uint8_t cursor_start_line = 0;  // cursor shape in scan lines of the cell
+  bool blink_on = true;               // phase of attribute-bit-7 blinking: true = foreground shown
+  int cursor_column = 0;              // 0-based, relative to the display start
+  int cursor_row = 0;                 // above 0 or below 24 when the cursor is off the screen
+  bool cursor_visible = false;        // shape enabled and on the screen
+  uint8_t cursor_start_line = 0;      // cursor shape in scan lines of the cell
   uint8_t cursor_end_line = 0;
   bool cursor_blink_on = true;  // phase of the cursor's own blinking: true = drawn
   uint8_t video_mode = 3;

@@ -11,7 +11,6 @@ uint8_t TextAttr = 0x07;
 
 namespace {
 
-
 // The console's cursor is the BIOS cursor (1-based here), so whatever moves that one, a
 // mode set for example, moves the console's too.
 struct Cursor {

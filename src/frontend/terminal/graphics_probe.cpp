@@ -38,8 +38,7 @@ bool CellSizeFromTextArea(int area_width_px, int area_height_px, int columns, in
     return false;
   const int width_px = area_width_px / columns;
   const int height_px = area_height_px / rows;
-  if (width_px <= 0 || height_px <= 0 || width_px > kMaxCellWidthPx ||
-      height_px > kMaxCellHeightPx)
+  if (width_px <= 0 || height_px <= 0 || width_px > kMaxCellWidthPx || height_px > kMaxCellHeightPx)
     return false;
   *cell_width_px = width_px;
   *cell_height_px = height_px;

@@ -9,10 +9,10 @@
 #include <string>
 
 struct TerminalGraphics {
-  bool answered = false;       // the device attributes came: the terminal answers queries
-  bool kitty = false;          // the graphics query was answered OK before the attributes
-  bool sixel = false;          // the device attributes name sixel graphics
-  int text_area_width_px = 0;  // from the text-area size report; 0 when none came or
+  bool answered = false;        // the device attributes came: the terminal answers queries
+  bool kitty = false;           // the graphics query was answered OK before the attributes
+  bool sixel = false;           // the device attributes name sixel graphics
+  int text_area_width_px = 0;   // from the text-area size report; 0 when none came or
   int text_area_height_px = 0;  // when it named a size no terminal has
 };
 
@@ -62,8 +62,8 @@ class ProbeReplies {
 // others have come or never will. This bound is reached only where nothing answers at
 // all; it is long enough for a terminal busy with its own start (kitty, started the first
 // time on a machine with its shader cache empty, answers after some hundred milliseconds)
-// or a slow link, and short enough to pass as part of the start. Replies that come later still are dropped by the key
-// parser, never taken for keys.
+// or a slow link, and short enough to pass as part of the start. Replies that come later still are
+// dropped by the key parser, never taken for keys.
 inline constexpr int64_t kProbeTimeout_ms = 1000;
 
 // Sends the query and waits until the device attributes reply has come, the terminal

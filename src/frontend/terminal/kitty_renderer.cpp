@@ -84,8 +84,7 @@ bool KittyRenderer::Covers(const Image& image, const CellView& picture, int* sou
 }
 
 bool KittyRenderer::OtherPhase(const Image& a, const Image& b) {
-  return a.id != 0 && b.id != 0 &&
-         (a.blink_on != b.blink_on || a.cursor_drawn != b.cursor_drawn) &&
+  return a.id != 0 && b.id != 0 && (a.blink_on != b.blink_on || a.cursor_drawn != b.cursor_drawn) &&
          a.base_cell == b.base_cell && a.rows == b.rows && a.first_line == b.first_line &&
          a.cells == b.cells && std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 &&
          a.cursor_cell == b.cursor_cell && a.cursor_start_line == b.cursor_start_line &&

@@ -92,7 +92,8 @@ void TerminalRenderer::ScrollIfCheaper(int top_cell, std::string* out) {
   // console scrolling at its bottom row).
   int candidates[2] = {0, 1};
   int delta = top_cell - shown_top_cell_;
-  if (delta % kTextColumns == 0 && delta / kTextColumns > -kTextRows && delta / kTextColumns < kTextRows)
+  if (delta % kTextColumns == 0 && delta / kTextColumns > -kTextRows &&
+      delta / kTextColumns < kTextRows)
     candidates[0] = delta / kTextColumns;
   int best_shift = 0;
   int best_cost = Differences(0);
@@ -210,8 +211,8 @@ void TerminalRenderer::Put(int row, int column, std::string* out) {
 
 void TerminalRenderer::SetCursor(const CellView& picture, int row_offset, std::string* out) {
   int row = picture.cursor_row - row_offset;
-  bool visible = picture.cursor_visible && row >= 0 && row < kTextRows && picture.cursor_column >= 0 &&
-                 picture.cursor_column < kTextColumns;
+  bool visible = picture.cursor_visible && row >= 0 && row < kTextRows &&
+                 picture.cursor_column >= 0 && picture.cursor_column < kTextColumns;
   if (visible) {
     MoveTo(row, picture.cursor_column, out);
     if (!cursor_shown_) *out += "\x1b[?25h";
@@ -258,7 +259,9 @@ void TerminalRenderer::Render(const CellView& picture, std::string* out) {
 }
 
 void AppendRowsAboveCursor(const CellView& picture, ColorMode mode, std::string* out) {
-  int rows = picture.cursor_row < 0 ? 0 : (picture.cursor_row > kTextRows ? kTextRows : picture.cursor_row);
+  int rows = picture.cursor_row < 0
+                 ? 0
+                 : (picture.cursor_row > kTextRows ? kTextRows : picture.cursor_row);
   uint8_t palette_rgb[16][3];
   ViewPaletteRgb(picture, palette_rgb);
   uint32_t colors[16];

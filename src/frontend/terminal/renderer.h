@@ -46,12 +46,12 @@ class TerminalRenderer : public TerminalPicture {
   TerminalSize size_;
   int origin_row_ = 0;  // terminal row and column of the screen's top-left cell
   int origin_column_ = 0;
-  bool contents_known_ = false;  // false: clear the terminal and draw everything
-  bool message_shown_ = false;   // the "terminal too small" line is on the terminal
+  bool contents_known_ = false;          // false: clear the terminal and draw everything
+  bool message_shown_ = false;           // the "terminal too small" line is on the terminal
   Cell shown_[kTextRows][kTextColumns];  // what the terminal shows
   Cell want_[kTextRows][kTextColumns];   // what the picture being rendered shows
-  int shown_top_cell_ = 0;       // text page cell at the top-left of shown_
-  int cursor_row_ = -1;          // terminal cursor; -1: unknown
+  int shown_top_cell_ = 0;               // text page cell at the top-left of shown_
+  int cursor_row_ = -1;                  // terminal cursor; -1: unknown
   int cursor_column_ = -1;
   uint32_t pen_fg_ = 0;
   uint32_t pen_bg_ = 0;
