@@ -204,9 +204,11 @@ Display* CreateTerminalDisplay(ColorChoice colors, GraphicsChoice graphics, int 
     return Unusable(std::string("cannot switch the terminal to raw mode") + hint);
   // The terminal is asked in raw mode, so that its replies are neither echoed nor held
   // back for a line end.
+  // The kitty picture and the cells need nothing of the answer when they are asked for.
   TerminalGraphics found;
   std::string typed;
-  if (graphics != GraphicsChoice::kCells) found = ProbeTerminal(kProbeTimeout_ms, &typed);
+  if (graphics == GraphicsChoice::kAuto || graphics == GraphicsChoice::kSixel)
+    found = ProbeTerminal(kProbeTimeout_ms, &typed);
   const ColorMode mode = ChooseColorMode(colors, std::getenv("COLORTERM"), term);
   const TerminalSize size = SizeOf(columns, rows, found);
   std::unique_ptr<TerminalPicture> picture;
