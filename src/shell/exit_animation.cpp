@@ -22,7 +22,7 @@ void ExitAnimation() {
   // The header slides up from row 1 until its logo stands at rows 1 to 13; rows above the
   // screen land at the far end of the text page, where nothing is displayed.
   for (int row = 1; row >= -10; --row) {
-    DrawCrunchedScreen(HeaderScreen, static_cast<uint16_t>((row - 1) * kRowBytes),
+    DrawCrunchedScreen(HeaderScreen, static_cast<uint16_t>((row - 1) * static_cast<int>(kRowBytes)),
                        kHeaderScreenBytes);
     ConGotoXY(1, row + 24);
     ConClearToEndOfRow();

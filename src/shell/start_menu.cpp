@@ -29,7 +29,7 @@ void WriteAt(int row, const std::string& text) {
 }
 
 uint16_t RowOffset(int row) {
-  return static_cast<uint16_t>((row - 1) * kRowBytes);
+  return static_cast<uint16_t>((row - 1) * static_cast<int>(kRowBytes));
 }
 
 }  // namespace
