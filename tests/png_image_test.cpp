@@ -62,13 +62,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path) {
   return bytes;
 }
 
-TEST_F(PngImage, WritesFourBitIndexedColourThatDecodesToThePalette) {
-  const FrameImage image = TestFrame();
-  const std::string path = dir_ + "/frame.png";
-  std::string error;
-  ASSERT_TRUE(WritePng(path, image, &error)) << error;
-
-  const std::vector<uint8_t> bytes = ReadBytes(path);
+// The PNG bytes are a 4-bit indexed picture that decodes to the frame in its palette.
+void ExpectPictureOf(const FrameImage& image, const std::vector<uint8_t>& bytes) {
   ASSERT_GT(bytes.size(), 33u);
   EXPECT_EQ(std::memcmp(bytes.data() + 12, "IHDR", 4), 0);
   EXPECT_EQ(bytes[24], 4);  // bit depth
@@ -77,9 +72,9 @@ TEST_F(PngImage, WritesFourBitIndexedColourThatDecodesToThePalette) {
   png_image png;
   std::memset(&png, 0, sizeof png);
   png.version = PNG_IMAGE_VERSION;
-  ASSERT_NE(png_image_begin_read_from_file(&png, path.c_str()), 0) << png.message;
-  EXPECT_EQ(png.width, 24u);
-  EXPECT_EQ(png.height, 5u);
+  ASSERT_NE(png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()), 0) << png.message;
+  EXPECT_EQ(png.width, static_cast<unsigned>(image.width_px));
+  EXPECT_EQ(png.height, static_cast<unsigned>(image.height_px));
   EXPECT_EQ(png.colormap_entries, 16u);
   png.format = PNG_FORMAT_RGB;
   std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(png));
@@ -89,6 +84,14 @@ TEST_F(PngImage, WritesFourBitIndexedColourThatDecodesToThePalette) {
       ASSERT_EQ(rgb[i * 3 + static_cast<size_t>(channel)],
                 image.palette_rgb[image.pixels[i]][channel])
           << "pixel " << i;
+}
+
+TEST_F(PngImage, WritesFourBitIndexedColourThatDecodesToThePalette) {
+  const FrameImage image = TestFrame();
+  const std::string path = dir_ + "/frame.png";
+  std::string error;
+  ASSERT_TRUE(WritePng(path, image, &error)) << error;
+  ExpectPictureOf(image, ReadBytes(path));
 }
 
 TEST_F(PngImage, ReplacesAnExistingFileAndLeavesNothingElse) {
@@ -139,6 +142,18 @@ TEST_F(PngImage, AnEmptyFrameIsRefused) {
   EXPECT_FALSE(WritePng(dir_ + "/frame.png", FrameImage{}, &error));
   EXPECT_FALSE(error.empty());
   EXPECT_TRUE(Entries().empty());
+}
+
+TEST_F(PngImage, ThePictureForATerminalIsTheSamePngInMemory) {
+  const FrameImage image = TestFrame();
+  std::string out = "sent before";
+  ASSERT_TRUE(AppendPng(image, &out));
+  ASSERT_EQ(out.compare(0, 11, "sent before"), 0) << "appended, not replaced";
+  ExpectPictureOf(image, std::vector<uint8_t>(out.begin() + 11, out.end()));
+
+  std::string unchanged = "kept";
+  EXPECT_FALSE(AppendPng(FrameImage{}, &unchanged));
+  EXPECT_EQ(unchanged, "kept");
 }
 
 }  // namespace

@@ -148,7 +148,7 @@ TEST(Sixel, DecodesToTheScaledPictureInTheDacColours) {
 }
 
 TEST(Sixel, PictureAtRestCellsWhileMoving) {
-  SixelRenderer renderer(ColorMode::kTrueColor, 9, 80, 25, 9, 16);
+  SixelRenderer renderer(ColorMode::kTrueColor, 9, {80, 25, 9, 16});
   auto is_sixel = [](const std::string& out) { return out.find("\x1bP") != std::string::npos; };
   std::string out;
   renderer.Render(Picture(0, 0, 0), &out);
@@ -176,8 +176,28 @@ TEST(Sixel, PictureAtRestCellsWhileMoving) {
   renderer.Render(faded, &out);
   EXPECT_TRUE(is_sixel(out));
 
+  // The cursor stands still in the picture: its blinking sends nothing, its shape does.
+  CellView cursor = faded;
+  cursor.cursor_visible = true;
+  cursor.cursor_row = 5;
+  cursor.cursor_column = 9;
+  cursor.cursor_start_line = 13;
+  cursor.cursor_end_line = 15;
+  out.clear();
+  renderer.Render(cursor, &out);
+  EXPECT_TRUE(is_sixel(out));
+  cursor.cursor_blink_on = false;
+  out.clear();
+  renderer.Render(cursor, &out);
+  EXPECT_EQ(out, "") << "a picture a blink phase";
+  cursor.cursor_blink_on = true;
+  cursor.cursor_start_line = 0;
+  out.clear();
+  renderer.Render(cursor, &out);
+  EXPECT_TRUE(is_sixel(out)) << "a new shape";
+
   // Too small: the cells say so.
-  renderer.Resize(60, 20, 9, 16);
+  renderer.Resize({60, 20, 9, 16});
   EXPECT_FALSE(renderer.WantsRender(Picture(1, 0, 400)));
   out.clear();
   renderer.Render(Picture(1, 0, 400), &out);

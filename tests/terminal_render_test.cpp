@@ -10,8 +10,9 @@
 namespace {
 
 std::string Sgr(ColorMode mode, const uint8_t dac[3], bool background) {
+  const uint8_t rgb[3] = {DacToRgb8(dac[0]), DacToRgb8(dac[1]), DacToRgb8(dac[2])};
   std::string s;
-  AppendSgrColor(&s, mode, TermColor(mode, dac), background);
+  AppendSgrColor(&s, mode, TermColor(mode, rgb), background);
   return s;
 }
 
@@ -74,7 +75,7 @@ std::string Render(TerminalRenderer& renderer, TerminalModel& model, const CellV
 
 TEST(TerminalRender, FirstPictureIsDrawnWholeThenOnlyChangedCells) {
   for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kPalette256, ColorMode::kAnsi16}) {
-    TerminalRenderer renderer(mode, 80, 25);
+    TerminalRenderer renderer(mode, {80, 25});
     TerminalModel model(80, 25);
     CellView a = PagePicture(0);
     Render(renderer, model, a);
@@ -101,7 +102,7 @@ TEST(TerminalRender, WholeRowMoveIsSentAsScroll) {
   for (const auto& tc : kCases) {
     SCOPED_TRACE(testing::Message()
                  << tc.terminal_rows << " rows, " << tc.from_row << " -> " << tc.to_row);
-    TerminalRenderer renderer(ColorMode::kTrueColor, 80, tc.terminal_rows);
+    TerminalRenderer renderer(ColorMode::kTrueColor, {80, tc.terminal_rows});
     TerminalModel model(80, tc.terminal_rows);
     std::string full = Render(renderer, model, PagePicture(tc.from_row));
     CellView moved = PagePicture(tc.to_row);
@@ -119,7 +120,7 @@ TEST(TerminalRender, WholeRowMoveIsSentAsScroll) {
 }
 
 TEST(TerminalRender, ConsoleScrollInPlaceIsSentAsScroll) {
-  TerminalRenderer renderer(ColorMode::kPalette256, 80, 25);
+  TerminalRenderer renderer(ColorMode::kPalette256, {80, 25});
   TerminalModel model(80, 25);
   CellView a = PagePicture(0);
   std::string full = Render(renderer, model, a);
@@ -131,7 +132,7 @@ TEST(TerminalRender, ConsoleScrollInPlaceIsSentAsScroll) {
 }
 
 TEST(TerminalRender, PaletteChangeRedrawsTheCellsWhoseColoursChanged) {
-  TerminalRenderer renderer(ColorMode::kTrueColor, 80, 25);
+  TerminalRenderer renderer(ColorMode::kTrueColor, {80, 25});
   TerminalModel model(80, 25);
   CellView a = PagePicture(0);
   std::string full = Render(renderer, model, a);
@@ -150,7 +151,7 @@ TEST(TerminalRender, PaletteChangeRedrawsTheCellsWhoseColoursChanged) {
   EXPECT_LT(out.size(), full.size() / 4);
 
   // In 16 colours a change too small to reach another colour sends nothing.
-  TerminalRenderer ansi(ColorMode::kAnsi16, 80, 25);
+  TerminalRenderer ansi(ColorMode::kAnsi16, {80, 25});
   TerminalModel ansi_model(80, 25);
   Render(ansi, ansi_model, a);
   CellView slight = a;
@@ -159,7 +160,7 @@ TEST(TerminalRender, PaletteChangeRedrawsTheCellsWhoseColoursChanged) {
 }
 
 TEST(TerminalRender, BlinkHidesTheForegroundAndBlanksIgnoreIt) {
-  TerminalRenderer renderer(ColorMode::kAnsi16, 80, 25);
+  TerminalRenderer renderer(ColorMode::kAnsi16, {80, 25});
   TerminalModel model(80, 25);
   CellView p = PagePicture(0);
   p.cells[2][5][0] = 'B';
@@ -188,7 +189,7 @@ TEST(TerminalRender, PresetRowScanShowsTheNearestWholeRow) {
     int row_offset;
   } kCases[] = {{0, 0}, {7, 0}, {8, 1}, {15, 1}};
   for (const auto& tc : kCases) {
-    TerminalRenderer renderer(ColorMode::kTrueColor, 80, 25);
+    TerminalRenderer renderer(ColorMode::kTrueColor, {80, 25});
     TerminalModel model(80, 25);
     CellView p = PagePicture(10);
     p.preset_row_scan = tc.preset_row_scan;
@@ -196,7 +197,7 @@ TEST(TerminalRender, PresetRowScanShowsTheNearestWholeRow) {
     ExpectShows(model, p, ColorMode::kTrueColor, tc.row_offset);
   }
   // Smooth scrolling from one row to the next shows as one scroll at the half-way point.
-  TerminalRenderer renderer(ColorMode::kTrueColor, 80, 25);
+  TerminalRenderer renderer(ColorMode::kTrueColor, {80, 25});
   TerminalModel model(80, 25);
   CellView p = PagePicture(10);
   std::string full = Render(renderer, model, p);
@@ -210,10 +211,10 @@ TEST(TerminalRender, PresetRowScanShowsTheNearestWholeRow) {
 }
 
 TEST(TerminalRender, SmallTerminalSaysSoUntilItIsLargeEnough) {
-  TerminalRenderer renderer(ColorMode::kTrueColor, 80, 25);
+  TerminalRenderer renderer(ColorMode::kTrueColor, {80, 25});
   TerminalModel small(70, 20);
   CellView p = PagePicture(0);
-  renderer.Resize(70, 20);
+  renderer.Resize({70, 20});
   std::string out;
   renderer.Render(p, &out);
   small.Apply(out);
@@ -225,7 +226,7 @@ TEST(TerminalRender, SmallTerminalSaysSoUntilItIsLargeEnough) {
   renderer.Render(p, &out);
   EXPECT_EQ(out, "") << "the line is not sent again every frame";
 
-  renderer.Resize(100, 30);
+  renderer.Resize({100, 30});
   TerminalModel large(100, 30);
   large.Apply("x");  // leftovers of the message are cleared
   Render(renderer, large, p);
@@ -235,7 +236,7 @@ TEST(TerminalRender, SmallTerminalSaysSoUntilItIsLargeEnough) {
 }
 
 TEST(TerminalRender, CursorFollowsTheAdapterCursor) {
-  TerminalRenderer renderer(ColorMode::kTrueColor, 80, 25);
+  TerminalRenderer renderer(ColorMode::kTrueColor, {80, 25});
   TerminalModel model(80, 25);
   CellView p = PagePicture(0);
   p.cursor_visible = true;

@@ -107,19 +107,6 @@ void TypeKey(const std::string& x_display, Window window, const char* key) {
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 }
 
-// 60 numbered rows of coloured blocks: taller than the screen, without blinking cells, so
-// two looks at a still picture see the same pixels.
-std::string TallArt() {
-  std::string art;
-  for (int line = 1; line <= 60; ++line) {
-    art += "\x1b[0;" + std::to_string(31 + line % 7) + ";" + std::to_string(40 + line % 8) + "m";
-    art += "row " + std::to_string(line) + " ";
-    for (int i = 0; i < 30; ++i) art += static_cast<char>(0xB0 + (line + i) % 4);
-    art += "\x1b[1;37;44m\xC4\xC4\xC4\xC5\xC4\xC4\xC4\r\n";
-  }
-  return art;
-}
-
 class WindowXvfb : public ::testing::Test {
  protected:
   void SetUp() override {

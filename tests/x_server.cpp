@@ -213,3 +213,14 @@ std::vector<uint8_t> ReadPngRgb(const std::string& path, int* width, int* height
   if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) rgb.clear();
   return rgb;
 }
+
+std::string TallArt() {
+  std::string art;
+  for (int line = 1; line <= 60; ++line) {
+    art += "\x1b[0;" + std::to_string(31 + line % 7) + ";" + std::to_string(40 + line % 8) + "m";
+    art += "row " + std::to_string(line) + " ";
+    for (int i = 0; i < 30; ++i) art += static_cast<char>(0xB0 + (line + i) % 4);
+    art += "\x1b[1;37;44m\xC4\xC4\xC4\xC5\xC4\xC4\xC4\r\n";
+  }
+  return art;
+}

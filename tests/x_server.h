@@ -49,3 +49,7 @@ void WaitForStillPicture(const std::string& frames, int quiet_ms, size_t min_lin
 
 // A PNG file as 8-bit RGB; empty when it cannot be read.
 std::vector<uint8_t> ReadPngRgb(const std::string& path, int* width, int* height);
+
+// The art both window tests show: 60 numbered rows of coloured blocks, taller than the
+// screen, without blinking cells, so two looks at a still picture see the same pixels.
+std::string TallArt();

@@ -111,7 +111,7 @@ void ViewArt() {
   PresetFadeCyan();
   const int32_t row_count = RenderArtFile(Browser.ChosenFile);
   FadeToSavedPalette();
-  if (row_count > kScreen_rows) {
+  if (row_count > kTextRows) {
     ScrollArt(row_count);
   } else {
     WaitForEscape();

@@ -3,10 +3,10 @@
 #include <cstring>
 #include <vector>
 
+#include "frontend/cell_view.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/png_image.h"
 #include "platform/text_page.h"
-#include "platform/vga.h"
 
 namespace {
 
@@ -24,17 +24,12 @@ bool RowWritten(const std::vector<uint8_t>& bytes, int row) {
 
 std::vector<uint8_t> ShownPage(int rows) {
   std::vector<uint8_t> bytes(static_cast<size_t>(rows) * kRowBytes, 0);
-  const size_t shown = bytes.size() < kDisplayMemoryBytes ? bytes.size() : kDisplayMemoryBytes;
-  std::memcpy(bytes.data(), TextPage, shown);
+  ReadDisplayRows(0, rows, reinterpret_cast<TextRow*>(bytes.data()));
   return bytes;
 }
 
 void PagePaletteRgb(uint8_t palette_rgb[16][3]) {
-  uint8_t dac[16][3];
-  for (int i = 0; i < 16; ++i)
-    for (int channel = 0; channel < 3; ++channel)
-      dac[i][channel] = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][channel];
-  DacPaletteToRgb(dac, palette_rgb);
+  ViewPaletteRgb(CaptureCellView(0), palette_rgb);
 }
 
 int PageRowsShown(int32_t row_count) {

@@ -81,7 +81,7 @@ void SmallLine(const void* context, int y, uint8_t* line) {
 
 bool WritePageThumbnail(const std::string& host_path, int32_t row_count, int cell_width_px,
                         int size_px, std::string* error) {
-  const int rows = std::min(PageRowsShown(row_count), kScreenRows);
+  const int rows = std::min(PageRowsShown(row_count), kTextRows);
   const std::vector<uint8_t> bytes = ShownPage(rows);
   TextLook look;
   look.cell_width_px = cell_width_px == 8 ? 8 : 9;

@@ -2,7 +2,6 @@
 
 #include <cstring>
 
-#include "platform/text_page.h"
 #include "platform/vga.h"
 #include "platform/vga_timing.h"
 
@@ -14,26 +13,30 @@ constexpr int64_t kBlinkFrames = 16;
 constexpr int64_t kCursorBlinkFrames = 8;
 
 int ShownRows(const CellView& view) {
-  return view.preset_row_scan ? 26 : 25;
+  return view.preset_row_scan ? kTextRows + 1 : kTextRows;
 }
 
 }  // namespace
+
+void ReadDisplayRows(uint32_t first_cell, int row_count, TextRow* rows) {
+  for (int r = 0; r < row_count; ++r) {
+    for (int c = 0; c < kTextColumns; ++c) {
+      const uint64_t offset = (static_cast<uint64_t>(first_cell) +
+                               static_cast<uint64_t>(r) * kTextColumns + static_cast<uint64_t>(c)) *
+                              2;
+      // Addresses past the display memory show nothing.
+      const bool inside = offset + 1 < kDisplayMemoryBytes;
+      rows[r][c][0] = inside ? TextPage[offset] : 0;
+      rows[r][c][1] = inside ? TextPage[offset + 1] : 0;
+    }
+  }
+}
 
 CellView CaptureCellView(int64_t time_us) {
   CellView v;
   v.start_address = VgaStartAddress();
   v.preset_row_scan = VgaPresetRowScan();
-  for (int r = 0; r < 26; ++r) {
-    for (int c = 0; c < 80; ++c) {
-      uint32_t offset =
-          (v.start_address + static_cast<uint32_t>(r) * 80u + static_cast<uint32_t>(c)) * 2u;
-      // Addresses past the display memory show nothing.
-      if (offset + 1 < kDisplayMemoryBytes) {
-        v.cells[r][c][0] = TextPage[offset];
-        v.cells[r][c][1] = TextPage[offset + 1];
-      }
-    }
-  }
+  ReadDisplayRows(v.start_address, kTextRows + 1, v.cells);
   for (int i = 0; i < 16; ++i)
     for (int ch = 0; ch < 3; ++ch) v.palette[i][ch] = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][ch];
   const int64_t frame = FrameAtUs(time_us);
@@ -42,14 +45,21 @@ CellView CaptureCellView(int64_t time_us) {
   // The cursor relative to the display start; off the screen it is not visible, and its
   // row is then above 0 or below 24.
   int cursor = static_cast<int>(VgaCursorAddress()) - static_cast<int>(v.start_address);
-  v.cursor_visible = VgaCursorVisible() && cursor >= 0 && cursor < 25 * 80;
-  v.cursor_row = cursor >= 0 ? cursor / 80 : -((-cursor + 79) / 80);
-  v.cursor_column = cursor - v.cursor_row * 80;
+  v.cursor_visible = VgaCursorVisible() && cursor >= 0 && cursor < kTextRows * kTextColumns;
+  v.cursor_row =
+      cursor >= 0 ? cursor / kTextColumns : -((-cursor + kTextColumns - 1) / kTextColumns);
+  v.cursor_column = cursor - v.cursor_row * kTextColumns;
   v.cursor_start_line = Vga.crtc[kCrtcCursorStart] & 0x1F;
   v.cursor_end_line = Vga.crtc[kCrtcCursorEnd] & 0x1F;
   v.video_mode = Vga.video_mode;
   v.time_us = time_us;
   return v;
+}
+
+void ViewPaletteRgb(const CellView& view, uint8_t rgb[16][3]) {
+  for (int i = 0; i < 16; ++i)
+    for (int channel = 0; channel < 3; ++channel)
+      rgb[i][channel] = DacToRgb8(view.palette[i][channel]);
 }
 
 bool SameScreen(const CellView& a, const CellView& b) {
@@ -65,13 +75,21 @@ bool SameScreen(const CellView& a, const CellView& b) {
 
 bool AnyBlinkingCell(const CellView& view) {
   for (int r = 0; r < ShownRows(view); ++r)
-    for (int c = 0; c < 80; ++c)
+    for (int c = 0; c < kTextColumns; ++c)
       if (view.cells[r][c][1] & 0x80) return true;
   return false;
 }
 
+bool CursorDrawn(const CellView& view) {
+  return view.cursor_visible && view.cursor_blink_on;
+}
+
 bool ShownScreen::NeedsPresent(const CellView& view) const {
   if (!valid_ || !SameScreen(view, shown_)) return true;
+  if (CursorDrawn(view) != CursorDrawn(shown_)) return true;
+  if (CursorDrawn(view) && (view.cursor_start_line != shown_.cursor_start_line ||
+                            view.cursor_end_line != shown_.cursor_end_line))
+    return true;
   return view.blink_on != shown_.blink_on && AnyBlinkingCell(view);
 }
 

@@ -93,11 +93,6 @@ void DrawCursorLine(const RowColours& row, const TextLook& look, uint8_t* line_s
 
 }  // namespace
 
-void DacPaletteToRgb(const uint8_t dac[16][3], uint8_t rgb[16][3]) {
-  for (int i = 0; i < 16; ++i)
-    for (int channel = 0; channel < 3; ++channel) rgb[i][channel] = DacToRgb8(dac[i][channel]);
-}
-
 void RenderTextRows(const TextRow* rows, int row_count, int first_line, int height_px,
                     const TextLook& look, uint8_t* pixels, int pitch) {
   const int cell_width_px = look.cell_width_px == 8 ? 8 : 9;
@@ -122,7 +117,7 @@ void RenderTextRows(const TextRow* rows, int row_count, int first_line, int heig
 }
 
 void RenderFrame(const TextRow* rows, int row_count, int first_line, int height_px,
-                 const TextLook& look, const uint8_t dac[16][3], FrameImage* image) {
+                 const TextLook& look, const uint8_t palette_rgb[16][3], FrameImage* image) {
   const int cell_width_px = look.cell_width_px == 8 ? 8 : 9;
   image->width_px = FrameWidthPx(cell_width_px);
   image->height_px = height_px > 0 ? height_px : 0;
@@ -130,17 +125,20 @@ void RenderFrame(const TextRow* rows, int row_count, int first_line, int height_
                        static_cast<size_t>(image->height_px));
   RenderTextRows(rows, row_count, first_line, image->height_px, look, image->pixels.data(),
                  image->width_px);
-  DacPaletteToRgb(dac, image->palette_rgb);
+  std::memcpy(image->palette_rgb, palette_rgb, sizeof image->palette_rgb);
 }
 
 void RenderCellView(const CellView& view, int cell_width_px, FrameImage* image) {
   TextLook look;
   look.cell_width_px = cell_width_px;
   look.blink_on = view.blink_on;
-  look.cursor_on = view.cursor_visible && view.cursor_blink_on;
+  look.cursor_on = CursorDrawn(view);
   look.cursor_column = view.cursor_column;
   look.cursor_row = view.cursor_row;
   look.cursor_start_line = view.cursor_start_line;
   look.cursor_end_line = view.cursor_end_line;
-  RenderFrame(view.cells, 26, view.preset_row_scan, kScreenHeightPx, look, view.palette, image);
+  uint8_t palette_rgb[16][3];
+  ViewPaletteRgb(view, palette_rgb);
+  RenderFrame(view.cells, kTextRows + 1, view.preset_row_scan, kScreenHeightPx, look, palette_rgb,
+              image);
 }

@@ -7,14 +7,10 @@
 #include <vector>
 
 #include "frontend/cell_view.h"
+#include "platform/text_page.h"
 
-inline constexpr int kTextColumns = 80;
 inline constexpr int kCellHeightPx = 16;  // scan lines per text row (maximum scan line 15)
-inline constexpr int kScreenRows = 25;
-inline constexpr int kScreenHeightPx = kScreenRows * kCellHeightPx;  // 400
-
-// One row of the text page: 80 cells of character, then attribute.
-using TextRow = uint8_t[kTextColumns][2];
+inline constexpr int kScreenHeightPx = kTextRows * kCellHeightPx;  // 400
 
 // What the adapter shows besides the cells.
 struct TextLook {
@@ -38,13 +34,6 @@ inline constexpr int FrameWidthPx(int cell_width_px) {
   return kTextColumns * cell_width_px;
 }
 
-// A DAC channel (0..63) on the 0..255 scale, the top bits repeated into the low ones so
-// that 63 becomes 255.
-inline constexpr uint8_t DacToRgb8(uint8_t dac_value) {
-  return static_cast<uint8_t>(((dac_value & 0x3F) << 2) | ((dac_value & 0x3F) >> 4));
-}
-void DacPaletteToRgb(const uint8_t dac[16][3], uint8_t rgb[16][3]);
-
 // Draws height_px scan lines of text starting at scan line first_line (the preset row scan,
 // 0..31) of rows[0], into pixels with pitch bytes per line (at least FrameWidthPx). Rows
 // from row_count on show as cells of zeros (black). As on the VGA, the row scan counter
@@ -53,9 +42,9 @@ void DacPaletteToRgb(const uint8_t dac[16][3], uint8_t rgb[16][3]);
 void RenderTextRows(const TextRow* rows, int row_count, int first_line, int height_px,
                     const TextLook& look, uint8_t* pixels, int pitch);
 
-// The same into an image of its own, with the palette of the given DAC colours (0..63).
+// The same into an image of its own, with the given 8-bit palette (see DacToRgb8).
 void RenderFrame(const TextRow* rows, int row_count, int first_line, int height_px,
-                 const TextLook& look, const uint8_t dac[16][3], FrameImage* image);
+                 const TextLook& look, const uint8_t palette_rgb[16][3], FrameImage* image);
 
 // The screen as the adapter shows it: 400 scan lines from the cell view's display start,
 // preset row scan, colours, blink phase and cursor.

@@ -4,7 +4,6 @@
 #include <png.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <zlib.h>
 
 #include <bit>
 #include <cerrno>
@@ -41,6 +40,18 @@ struct LinePicture {
   const void* context = nullptr;
 };
 
+// Where an encoding goes: a stream, or else the end of a string.
+struct PngTarget {
+  std::FILE* file = nullptr;
+  std::string* bytes = nullptr;
+};
+
+void AppendToString(png_structp png, png_bytep data, size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
+void FlushNothing(png_structp) {}
+
 // Packs two pixels a byte, as the file stores them: eight pixels at a time, each pair's
 // first pixel into the high nibble.
 void PackLine(const uint8_t* in, int width_px, png_bytep out) {
@@ -66,8 +77,8 @@ void PackLine(const uint8_t* in, int width_px, png_bytep out) {
 
 // The encoding itself, kept free of objects with destructors because libpng's errors jump
 // out of it. line and packed are buffers of one scan line.
-bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png_bytep packed,
-                 EncodeErrors* errors) {
+bool EncodeLines(const PngTarget& target, const LinePicture& picture, uint8_t* line,
+                 png_bytep packed, EncodeErrors* errors) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, errors, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -80,7 +91,11 @@ bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png
     return false;
   }
   if (info == nullptr) png_error(png, "out of memory");
-  png_init_io(png, file);
+  if (target.file != nullptr) {
+    png_init_io(png, target.file);
+  } else {
+    png_set_write_fn(png, target.bytes, AppendToString, FlushNothing);
+  }
   const bool indexed = picture.palette_rgb != nullptr;
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width_px),
                static_cast<png_uint_32>(picture.height_px), indexed ? 4 : 8,
@@ -93,11 +108,17 @@ bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png
                     picture.palette_rgb[i][2]};
     png_set_PLTE(png, info, palette, 16);
     // Text-mode pictures repeat a few glyph patterns in few colours: the fastest
-    // compression without filters finds them at a fraction of the usual cost.
+    // compression without filters finds them at a fraction of the usual cost. A picture
+    // in memory goes to a terminal, perhaps over a slow link: deflate's usual level packs
+    // it about a third tighter, at a few milliseconds a screen.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    png_set_compression_level(png, 1);
-    png_set_compression_window_bits(png, 13);
-    png_set_compression_mem_level(png, 6);
+    if (target.file != nullptr) {
+      png_set_compression_level(png, 1);
+      png_set_compression_window_bits(png, 13);
+      png_set_compression_mem_level(png, 6);
+    } else {
+      png_set_compression_level(png, 6);
+    }
   }
   png_write_info(png, info);
   for (int y = 0; y < picture.height_px; ++y) {
@@ -110,13 +131,18 @@ bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png
   return true;
 }
 
-// Encodes the picture into an open stream and flushes it; false with *error on any failure.
-bool EncodeInto(std::FILE* file, const LinePicture& picture, std::string* error) {
+// EncodeLines with the buffers of one scan line it needs.
+bool Encode(const PngTarget& target, const LinePicture& picture, EncodeErrors* errors) {
   std::vector<uint8_t> line(static_cast<size_t>(picture.width_px) *
                             (picture.palette_rgb != nullptr ? 1 : 3));
   std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
+  return EncodeLines(target, picture, line.data(), packed.data(), errors);
+}
+
+// Encodes the picture into an open stream and flushes it; false with *error on any failure.
+bool EncodeInto(std::FILE* file, const LinePicture& picture, std::string* error) {
   EncodeErrors errors;
-  if (!EncodeLines(file, picture, line.data(), packed.data(), &errors)) {
+  if (!Encode({file, nullptr}, picture, &errors)) {
     *error = errors.message;
     return false;
   }
@@ -229,4 +255,20 @@ bool WritePng(const std::string& host_path, const FrameImage& image, std::string
   }
   return WritePngLines(host_path, image.width_px, image.height_px, image.palette_rgb, ImageLine,
                        &image, error);
+}
+
+bool AppendPng(const FrameImage& image, std::string* out) {
+  const size_t pixel_count =
+      static_cast<size_t>(image.width_px) * static_cast<size_t>(image.height_px);
+  if (image.width_px <= 0 || image.height_px <= 0 || image.pixels.size() != pixel_count)
+    return false;
+  const LinePicture picture = {image.width_px, image.height_px, image.palette_rgb, ImageLine,
+                               &image};
+  EncodeErrors errors;
+  const size_t start = out->size();
+  if (!Encode({nullptr, out}, picture, &errors)) {
+    out->resize(start);
+    return false;
+  }
+  return true;
 }

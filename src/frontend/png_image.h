@@ -17,6 +17,11 @@ bool WritePng(const std::string& host_path, const FrameImage& image, std::string
 // the reason in *error.
 bool WritePngStream(std::FILE* stream, const FrameImage& image, std::string* error);
 
+// Appends the frame as a PNG to *out, packed tighter than the files (it crosses the link
+// to a terminal). False, with nothing appended, for a frame without pixels or when memory
+// runs out.
+bool AppendPng(const FrameImage& image, std::string* out);
+
 // Fills scan line y of a picture being written: width_px text colours.
 using PngLineSource = void (*)(const void* context, int y, uint8_t* line);
 // The same for a picture made line by line as it is written (a tall export need not exist

@@ -64,7 +64,7 @@ void BiosSetCursorShape(uint8_t start_line, uint8_t end_line) {
 }
 
 void BiosSetCursorPosition(uint8_t column, uint8_t row) {
-  uint16_t address = static_cast<uint16_t>(row * 80 + column);
+  uint16_t address = static_cast<uint16_t>(row * kTextColumns + column);
   Vga.crtc[kCrtcCursorHigh] = static_cast<uint8_t>(address >> 8);
   Vga.crtc[kCrtcCursorLow] = static_cast<uint8_t>(address & 0xFF);
 }
@@ -72,6 +72,6 @@ void BiosSetCursorPosition(uint8_t column, uint8_t row) {
 void BiosGetCursorPosition(uint8_t* column, uint8_t* row) {
   const uint16_t address =
       static_cast<uint16_t>(Vga.crtc[kCrtcCursorHigh] << 8 | Vga.crtc[kCrtcCursorLow]);
-  *column = static_cast<uint8_t>(address % 80);
-  *row = static_cast<uint8_t>(address / 80 > 255 ? 255 : address / 80);
+  *column = static_cast<uint8_t>(address % kTextColumns);
+  *row = static_cast<uint8_t>(address / kTextColumns > 255 ? 255 : address / kTextColumns);
 }

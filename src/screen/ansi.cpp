@@ -20,8 +20,8 @@ namespace {
 
 using ParserState = AnsiParserState;
 
-constexpr int32_t kLastColumn = 80;
-constexpr int32_t kLastScreenRow = 25;
+constexpr int32_t kLastColumn = kTextColumns;
+constexpr int32_t kLastScreenRow = kTextRows;
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kPlainAttr = 0x07;
 constexpr uint8_t kBrightBit = 0x08;

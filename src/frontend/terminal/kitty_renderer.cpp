@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/frame_renderer.h"
+#include "frontend/png_image.h"
 #include "frontend/terminal/picture_bytes.h"
 #include "platform/text_page.h"
 
@@ -23,10 +24,6 @@ constexpr int kDisplayMemoryCells = static_cast<int>(kDisplayMemoryBytes / 2);
 
 constexpr char kDeleteAll[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
-void AppendNumber(std::string* out, long n) {
-  *out += std::to_string(n);
-}
-
 bool RowIsZero(const uint8_t* row) {
   for (int i = 0; i < kCellRowBytes; ++i)
     if (row[i] != 0) return false;
@@ -37,29 +34,15 @@ bool RowIsZero(const uint8_t* row) {
 
 const char kKittyLeaveSequence[] = "\x18\x1b\\\x1b_Gm=0,q=2;\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\";
 
-KittyRenderer::KittyRenderer(int cell_width_px, int terminal_columns, int terminal_rows)
-    : cell_width_px_(cell_width_px == 8 ? 8 : 9),
-      message_(ColorMode::kAnsi16, terminal_columns, terminal_rows) {
-  Resize(terminal_columns, terminal_rows);
+KittyRenderer::KittyRenderer(int cell_width_px, const TerminalSize& size)
+    : cell_width_px_(cell_width_px == 8 ? 8 : 9) {
+  Resize(size);
 }
 
-void KittyRenderer::Resize(int terminal_columns, int terminal_rows) {
-  terminal_columns_ = terminal_columns;
-  terminal_rows_ = terminal_rows;
-  // A larger terminal shows the screen in its middle, as the cell picture does.
-  constexpr int kColumns = TerminalRenderer::kColumns;
-  constexpr int kRows = TerminalRenderer::kRows;
-  origin_row_ = terminal_rows > kRows ? (terminal_rows - kRows) / 2 : 0;
-  origin_column_ = terminal_columns > kColumns ? (terminal_columns - kColumns) / 2 : 0;
-  message_.Resize(terminal_columns, terminal_rows);
-  message_shown_ = false;
-  Invalidate();
-}
-
-void KittyRenderer::Invalidate() {
+void KittyRenderer::Resize(const TerminalSize& size) {
+  size_ = size;
   contents_known_ = false;
   message_shown_ = false;
-  message_.Invalidate();
 }
 
 bool KittyRenderer::Covers(const Image& image, const CellView& picture, int* source_y_px) {
@@ -85,7 +68,7 @@ bool KittyRenderer::Covers(const Image& image, const CellView& picture, int* sou
     return false;
   if (picture.blink_on != image.blink_on && AnyBlinkingCell(picture)) return false;
   // The cursor, where either the picture or the image has it on the screen.
-  const bool cursor_on = picture.cursor_visible && picture.cursor_blink_on;
+  const bool cursor_on = CursorDrawn(picture);
   const int cursor_cell =
       picture.start_address + picture.cursor_row * kTextColumns + picture.cursor_column;
   const bool drawn_on_screen =
@@ -100,21 +83,21 @@ bool KittyRenderer::Covers(const Image& image, const CellView& picture, int* sou
   return true;
 }
 
-bool KittyRenderer::OtherBlinkPhase(const Image& a, const Image& b) {
-  return a.id != 0 && b.id != 0 && a.blink_on != b.blink_on && a.base_cell == b.base_cell &&
-         a.rows == b.rows && a.first_line == b.first_line && a.cells == b.cells &&
-         std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 &&
-         a.cursor_drawn == b.cursor_drawn && a.cursor_cell == b.cursor_cell &&
-         a.cursor_start_line == b.cursor_start_line && a.cursor_end_line == b.cursor_end_line;
+bool KittyRenderer::OtherPhase(const Image& a, const Image& b) {
+  return a.id != 0 && b.id != 0 && (a.blink_on != b.blink_on || a.cursor_drawn != b.cursor_drawn) &&
+         a.base_cell == b.base_cell && a.rows == b.rows && a.first_line == b.first_line &&
+         a.cells == b.cells && std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 &&
+         a.cursor_cell == b.cursor_cell && a.cursor_start_line == b.cursor_start_line &&
+         a.cursor_end_line == b.cursor_end_line;
 }
 
-void KittyRenderer::Transmit(const CellView& picture, const uint8_t* display_memory, bool moving,
-                             Image* image, std::string* out) const {
+void KittyRenderer::Transmit(const CellView& picture, bool moving, Image* image,
+                             std::string* out) const {
   Image next;
   next.id = image->id;
   std::memcpy(next.palette, picture.palette, sizeof next.palette);
   next.blink_on = picture.blink_on;
-  next.cursor_drawn = picture.cursor_visible && picture.cursor_blink_on;
+  next.cursor_drawn = CursorDrawn(picture);
   next.cursor_cell =
       picture.start_address + picture.cursor_row * kTextColumns + picture.cursor_column;
   next.cursor_start_line = picture.cursor_start_line;
@@ -142,19 +125,8 @@ void KittyRenderer::Transmit(const CellView& picture, const uint8_t* display_mem
       next.rows = needed_rows;
     }
     next.cells.assign(static_cast<size_t>(next.rows) * kCellRowBytes, 0);
-    for (int r = 0; r < next.rows; ++r) {
-      for (int c = 0; c < kTextColumns; ++c) {
-        const size_t offset = (static_cast<size_t>(next.base_cell) +
-                               static_cast<size_t>(r) * kTextColumns + static_cast<size_t>(c)) *
-                              2;
-        // Addresses past the display memory show nothing, as in the cell view.
-        if (offset + 1 < kDisplayMemoryBytes) {
-          next.cells[static_cast<size_t>(r * kCellRowBytes + c * 2)] = display_memory[offset];
-          next.cells[static_cast<size_t>(r * kCellRowBytes + c * 2 + 1)] =
-              display_memory[offset + 1];
-        }
-      }
-    }
+    ReadDisplayRows(static_cast<uint32_t>(next.base_cell), next.rows,
+                    reinterpret_cast<TextRow*>(next.cells.data()));
     const int keep_rows = (picture.start_address - next.base_cell) / kTextColumns + needed_rows;
     while (next.rows > keep_rows &&
            RowIsZero(next.cells.data() + static_cast<size_t>(next.rows - 1) * kCellRowBytes))
@@ -168,12 +140,16 @@ void KittyRenderer::Transmit(const CellView& picture, const uint8_t* display_mem
     look.cursor_column = (next.cursor_cell - next.base_cell) % kTextColumns;
     look.cursor_start_line = picture.cursor_start_line;
     look.cursor_end_line = picture.cursor_end_line;
+    uint8_t palette_rgb[16][3];
+    ViewPaletteRgb(picture, palette_rgb);
     RenderFrame(reinterpret_cast<const TextRow*>(next.cells.data()), next.rows, 0,
-                next.rows * kCellHeightPx, look, picture.palette, &frame);
+                next.rows * kCellHeightPx, look, palette_rgb, &frame);
   }
 
+  // The image is no larger than the display memory's 205 rows: only a lack of memory,
+  // which ends the run anyway, leaves it empty.
   std::string png;
-  AppendIndexedPng(frame.pixels.data(), frame.width_px, frame.height_px, frame.palette_rgb, &png);
+  AppendPng(frame, &png);
   std::string payload;
   AppendBase64(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &payload);
   // In chunks: the first names the image and its format (a PNG, which gives its own
@@ -183,7 +159,7 @@ void KittyRenderer::Transmit(const CellView& picture, const uint8_t* display_mem
     *out += "\x1b_G";
     if (at == 0) {
       *out += "a=t,f=100,t=d,i=";
-      AppendNumber(out, next.id);
+      AppendDecimal(out, next.id);
       *out += ",q=2";
       if (more) *out += ",m=1";
     } else {
@@ -199,7 +175,7 @@ void KittyRenderer::Transmit(const CellView& picture, const uint8_t* display_mem
 void KittyRenderer::Delete(Image* image, bool keep_data, std::string* out) {
   // Lower case deletes the image's placements, upper case its pixels as well.
   *out += keep_data ? "\x1b_Ga=d,d=i,i=" : "\x1b_Ga=d,d=I,i=";
-  AppendNumber(out, image->id);
+  AppendDecimal(out, image->id);
   *out += ",q=2\x1b\\";
   if (!keep_data) *image = Image{};
 }
@@ -208,46 +184,36 @@ void KittyRenderer::Place(const Image& image, int source_y_px, std::string* out)
   // The placement stands at the screen's top-left cell and is stretched by the terminal
   // over the 80 x 25 cells; the text cursor stays where it is.
   *out += "\x1b[";
-  AppendNumber(out, origin_row_ + 1);
+  AppendDecimal(out, ScreenOriginRow(size_) + 1);
   *out += ';';
-  AppendNumber(out, origin_column_ + 1);
+  AppendDecimal(out, ScreenOriginColumn(size_) + 1);
   *out += "H\x1b_Ga=p,i=";
-  AppendNumber(out, image.id);
+  AppendDecimal(out, image.id);
   *out += ",p=1";
   if (source_y_px != 0) {
     *out += ",y=";
-    AppendNumber(out, source_y_px);
+    AppendDecimal(out, source_y_px);
   }
   *out += ",w=";
-  AppendNumber(out, FrameWidthPx(cell_width_px_));
+  AppendDecimal(out, FrameWidthPx(cell_width_px_));
   *out += ",h=";
-  AppendNumber(out, kScreenHeightPx);
+  AppendDecimal(out, kScreenHeightPx);
   *out += ",c=80,r=25,C=1,q=2\x1b\\";
 }
 
-void KittyRenderer::Render(const CellView& picture, const uint8_t* display_memory,
-                           std::string* out) {
-  if (!seen_position_ || picture.start_address != last_start_address_ ||
-      picture.preset_row_scan != last_preset_row_scan_) {
-    if (seen_position_)
-      last_motion_us_ = picture.time_us;
-    else
-      last_motion_us_ = picture.time_us - kMotionMemory_us;
-    seen_position_ = true;
-    last_start_address_ = picture.start_address;
-    last_preset_row_scan_ = picture.preset_row_scan;
-  }
-  const bool moving = picture.time_us - last_motion_us_ < kMotionMemory_us;
+void KittyRenderer::Render(const CellView& picture, std::string* out) {
+  motion_.Note(picture);
+  const bool moving = motion_.StillFor_us(picture) < kMotionMemory_us;
 
-  if (terminal_columns_ < TerminalRenderer::kColumns || terminal_rows_ < TerminalRenderer::kRows) {
+  if (!ScreenFits(size_)) {
     if (!message_shown_) {
       *out += kDeleteAll;
       images_[0] = images_[1] = Image{};
       placed_ = -1;
+      AppendTooSmallMessage(size_, out);
       message_shown_ = true;
       contents_known_ = false;
     }
-    message_.Render(picture, out);
     return;
   }
   if (!contents_known_) {
@@ -270,7 +236,7 @@ void KittyRenderer::Render(const CellView& picture, const uint8_t* display_memor
     // the new one is placed.
     if (images_[shown].id != 0) Delete(&images_[shown], false, out);
     images_[shown].id = kImageIds[shown];
-    Transmit(picture, display_memory, moving, &images_[shown], out);
+    Transmit(picture, moving, &images_[shown], out);
     Covers(images_[shown], picture, &source_y_px);
     transmitted = true;
   }
@@ -279,11 +245,12 @@ void KittyRenderer::Render(const CellView& picture, const uint8_t* display_memor
     const int other = 1 - shown;
     if (placed_ == other) {
       // The other image leaves the screen. It stays in the terminal while it shows the same
-      // memory in the other phase of blinking, to be placed again when the phase turns.
-      const bool keep = OtherBlinkPhase(images_[other], images_[shown]);
+      // memory in the other phase of blinking (of cells or of the cursor), to be placed
+      // again when the phase turns.
+      const bool keep = OtherPhase(images_[other], images_[shown]);
       Delete(&images_[other], keep, out);
     } else if (transmitted && images_[other].id != 0 &&
-               !OtherBlinkPhase(images_[other], images_[shown])) {
+               !OtherPhase(images_[other], images_[shown])) {
       Delete(&images_[other], false, out);
     }
     placed_ = shown;

@@ -153,12 +153,11 @@ class WindowDisplay : public Display {
   void Present(int64_t time_us) override {
     if (X11ConnectionLost()) return;
     const CellView view = CaptureCellView(time_us);
-    if (!NeedsPresent(view)) return;
+    if (!shown_.NeedsPresent(view)) return;
     RenderCellView(view, settings_.cell_width_px, &image_);
     frame_.Upload(image_);
     Draw();
     shown_.Shown(view);
-    shown_cursor_ = CursorShown(view);
   }
 
   bool PollInput(int64_t timeout_us) override {
@@ -191,28 +190,6 @@ class WindowDisplay : public Display {
   }
 
  private:
-  struct CursorState {
-    bool drawn = false;
-    uint8_t start_line = 0;
-    uint8_t end_line = 0;
-    bool operator==(const CursorState&) const = default;
-  };
-
-  static CursorState CursorShown(const CellView& view) {
-    CursorState state;
-    state.drawn = view.cursor_visible && view.cursor_blink_on;
-    if (state.drawn) {
-      state.start_line = view.cursor_start_line;
-      state.end_line = view.cursor_end_line;
-    }
-    return state;
-  }
-
-  // Besides what every front end compares, the window shows the cursor's blink and shape.
-  bool NeedsPresent(const CellView& view) const {
-    return shown_.NeedsPresent(view) || !(CursorShown(view) == shown_cursor_);
-  }
-
   void Draw() {
     if (scaled_ != nullptr) {
       Sdl.SetRenderTarget(renderer_, scaled_);
@@ -286,7 +263,6 @@ class WindowDisplay : public Display {
   int frame_width_px_ = 0;
   FrameImage image_;
   ShownScreen shown_;
-  CursorState shown_cursor_;
   std::vector<Key> keys_;
 };
 

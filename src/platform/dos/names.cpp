@@ -30,47 +30,6 @@ int Cp437FromCodePoint(char32_t cp) {
   return ch;
 }
 
-// Decodes one UTF-8 sequence at text[*pos]; advances *pos. Returns the code point, or -1
-// for a byte that does not begin a valid sequence (then *pos moves by one byte).
-int32_t DecodeUtf8(std::string_view text, size_t* pos) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(*pos);
-  size_t length = 0;
-  char32_t cp = 0;
-  char32_t min_cp = 0;
-  if (lead < 0x80) {
-    ++*pos;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1Fu, min_cp = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0Fu, min_cp = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07u, min_cp = 0x10000;
-  } else {
-    ++*pos;
-    return -1;
-  }
-  if (*pos + length > text.size()) {
-    ++*pos;
-    return -1;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    const uint8_t next = byte(*pos + i);
-    if ((next & 0xC0) != 0x80) {
-      ++*pos;
-      return -1;
-    }
-    cp = (cp << 6) | (next & 0x3Fu);
-  }
-  if (cp < min_cp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++*pos;
-    return -1;
-  }
-  *pos += length;
-  return static_cast<int32_t>(cp);
-}
-
 // Characters DOS allows in a name besides letters, digits and 80h to FFh.
 bool DosNameChar(uint8_t ch) {
   if (ch >= 0x80) return true;
