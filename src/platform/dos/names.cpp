@@ -246,14 +246,20 @@ bool ClaimName(DosDirTable* table, std::string name, uint32_t index) {
   }
 }
 
+struct HostName {
+  std::string_view name;
+  DosHostKind kind = kHostUnknown;
+};
+
 // Byte order of the names. Names in one directory often share a long beginning (a
 // collection's common prefix), so each name is first keyed by the eight bytes that
 // follow the prefix all of them share, and only equal keys compare the rest.
-void SortNames(std::vector<std::string_view>* names) {
+void SortNames(std::vector<HostName>* names) {
   if (names->size() < 2) return;
-  const std::string_view first = names->front();
+  const std::string_view first = names->front().name;
   size_t common = first.size();
-  for (std::string_view name : *names) {
+  for (const HostName& host : *names) {
+    const std::string_view name = host.name;
     if (name.size() >= common && std::memcmp(name.data(), first.data(), common) == 0) continue;
     size_t i = 0;
     while (i < common && i < name.size() && name[i] == first[i]) ++i;
@@ -261,23 +267,23 @@ void SortNames(std::vector<std::string_view>* names) {
   }
   struct Keyed {
     uint64_t key;
-    std::string_view name;
+    HostName host;
   };
   std::vector<Keyed> keyed;
   keyed.reserve(names->size());
-  for (std::string_view name : *names) {
+  for (const HostName& host : *names) {
     uint64_t key = 0;
     for (size_t i = 0; i < 8; ++i) {
       const size_t at = common + i;
-      key = key << 8 | (at < name.size() ? static_cast<uint8_t>(name[at]) : 0u);
+      key = key << 8 | (at < host.name.size() ? static_cast<uint8_t>(host.name[at]) : 0u);
     }
-    keyed.push_back({key, name});
+    keyed.push_back({key, host});
   }
   std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
     if (a.key != b.key) return a.key < b.key;
-    return a.name < b.name;
+    return a.host.name < b.host.name;
   });
-  for (size_t i = 0; i < keyed.size(); ++i) (*names)[i] = keyed[i].name;
+  for (size_t i = 0; i < keyed.size(); ++i) (*names)[i] = keyed[i].host;
 }
 
 }  // namespace
@@ -299,18 +305,28 @@ const DosDirEntry* DosDirTable::FindHost(std::string_view host_name) const {
   return it != entries.end() && it->host_name == host_name ? &*it : nullptr;
 }
 
+bool DosPlainName(std::string_view name) {
+  for (char ch : name) {
+    if (static_cast<uint8_t>(ch) >= 0x80) return false;
+  }
+  return DosValidName(name);
+}
+
 void DosAssignNames(const std::vector<std::string>& host_names, DosDirTable* table) {
   std::string packed;
   for (const std::string& name : host_names) packed.append(name).push_back('\0');
-  DosAssignNames(std::move(packed), table);
+  DosAssignNames(std::move(packed), {}, table);
 }
 
-void DosAssignNames(std::string packed_names, DosDirTable* table) {
+void DosAssignNames(std::string packed_names, const std::vector<DosHostKind>& kinds,
+                    DosDirTable* table) {
   table->host_names = std::move(packed_names);
-  std::vector<std::string_view> host_names;
+  std::vector<HostName> host_names;
   for (size_t start = 0; start < table->host_names.size();) {
     const size_t end = table->host_names.find('\0', start);
-    host_names.emplace_back(table->host_names.data() + start, end - start);
+    const DosHostKind kind = host_names.size() < kinds.size() ? kinds[host_names.size()]
+                                                               : kHostUnknown;
+    host_names.push_back({{table->host_names.data() + start, end - start}, kind});
     start = end + 1;
   }
   SortNames(&host_names);
@@ -322,7 +338,8 @@ void DosAssignNames(std::string packed_names, DosDirTable* table) {
   // Valid names first, so an alias never takes a name that a file carries itself.
   for (size_t i = 0; i < host_names.size(); ++i) {
     DosDirEntry& entry = table->entries[i];
-    entry.host_name = host_names[i];
+    entry.host_name = host_names[i].name;
+    entry.kind = host_names[i].kind;
     std::string exact = DosExactName(entry.host_name);
     if (!exact.empty()) ClaimName(table, std::move(exact), static_cast<uint32_t>(i));
   }
