@@ -97,9 +97,9 @@ struct DosDirTable {
   std::string host_names;  // every host name, each followed by a NUL
   std::vector<DosDirEntry> entries;
   // The entries by DOS name: open addressing over entry indices (index + 1, 0 for a free
-  // slot), twice as many slots as entries, so a large directory costs no allocation per
-  // name.
-  std::vector<uint32_t> name_slots;
+  // slot, the name's hash beside it), twice as many slots as entries, so a large directory
+  // costs no allocation per name.
+  std::vector<uint64_t> name_slots;
   // One per entry once a search has looked at any; remembered with the table.
   mutable std::vector<DosEntryLook> looks;
   const DosDirEntry* Find(std::string_view dos_name) const;
