@@ -97,3 +97,18 @@ for name in "${order[@]}"; do
     awk -v n="$name" '{ v[NR] = $1 } END { printf "  %-42s %8.2f / %8.2f\n", n, v[1], v[int((NR + 1) / 2)] }'
 done
 [ "$cold" = yes ] || echo "  (no cold figures: they need root, mkfs.ext4 and a loop device)"
+
+# The start's work on the host, up to the start menu, in the small directory with this
+# shell's PATH: the directories it reads in full (and their entries) and its system calls.
+if command -v strace >/dev/null; then
+  (cd "$work/small" && strace -f -o "$work/start.trace" "$bin" --display=headless --no-sound --keys= \
+    >/dev/null 2>&1) || true
+  reads=0
+  entries=0
+  while read -r dir; do
+    reads=$((reads + 1))
+    entries=$((entries + $(ls -fa "$dir" 2>/dev/null | wc -l)))
+  done < <(grep -E 'openat\(.*O_DIRECTORY' "$work/start.trace" | grep -v ENOENT |
+    sed -E 's/.*openat\(AT_FDCWD, "([^"]*)".*/\1/')
+  echo "start to the menu: $reads directories read ($entries entries), $(grep -c . "$work/start.trace") system calls"
+fi

@@ -25,11 +25,11 @@ using Names = std::vector<std::string>;
 class DosListing : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* file : {"UPPER.ANS", "lower.ans", "Mixed.Ans", "ABC.TXT", "abc.txt",
-                             "Abc.Txt", "SOMELO~1.ANS", "Some Long Name.ans",
-                             "some long name.ans", "NAIVE.TXT", "na\xC3\xAFve.txt",
-                             "caf\xC3\xA9.ans", "12345.678", ".hidden.nfo", "noext",
-                             "SUBDIR/INNER.ANS", "subdir2/inner.ans", ".DOTDIR/X.ANS"})
+    for (const char* file :
+         {"UPPER.ANS", "lower.ans", "Mixed.Ans", "ABC.TXT", "abc.txt", "Abc.Txt", "SOMELO~1.ANS",
+          "Some Long Name.ans", "some long name.ans", "NAIVE.TXT", "na\xC3\xAFve.txt",
+          "caf\xC3\xA9.ans", "12345.678", ".hidden.nfo", "noext", "SUBDIR/INNER.ANS",
+          "subdir2/inner.ans", ".DOTDIR/X.ANS"})
       tree_.File("ART/" + std::string(file), file);
     tree_.File("ART/HARD.ANS", "hard");
     ASSERT_EQ(link(tree_.Path("ART/HARD.ANS").c_str(), tree_.Path("ART/hard.ans").c_str()), 0);
@@ -71,17 +71,19 @@ struct Match {
 };
 
 std::ostream& operator<<(std::ostream& out, const Match& m) {
-  return out << m.name << " " << std::hex << m.attr << std::dec << " " << m.size << " "
-             << m.time;
+  return out << m.name << " " << std::hex << m.attr << std::dec << " " << m.size << " " << m.time;
 }
 
 // Every match of every search of a table of masks and attribute sets, each preceded by
 // its search, so that two runs compare search by search.
 std::vector<Match> SearchAll(DosFindDetail detail) {
   const char* const kMasks[] = {
-      "C:\\ART\\*.*",       "C:\\ART\\*",         "C:\\ART\\*.ANS",      "C:\\ART\\S*.*",
-      "C:\\ART\\UPPER.ANS", "C:\\ART\\LOWER.ANS", "C:\\ART\\ABC.TXT",    "C:\\ART\\HARD.ANS",
-      "C:\\ART\\LINKDIR",   "C:\\ART\\PIPE",      "C:\\ART\\LINKFILE",   "C:\\ART\\SUBDIR\\*.*",
+      "C:\\ART\\*.*",           "C:\\ART\\*",
+      "C:\\ART\\*.ANS",         "C:\\ART\\S*.*",
+      "C:\\ART\\UPPER.ANS",     "C:\\ART\\LOWER.ANS",
+      "C:\\ART\\ABC.TXT",       "C:\\ART\\HARD.ANS",
+      "C:\\ART\\LINKDIR",       "C:\\ART\\PIPE",
+      "C:\\ART\\LINKFILE",      "C:\\ART\\SUBDIR\\*.*",
       "C:\\ART\\NOSEARCH\\*.*", "C:\\ART\\NOSEARCH\\SHUT.ANS",
   };
   const uint8_t kAttrs[] = {0,
@@ -147,13 +149,13 @@ TEST_F(DosListing, KindsFromTheListingFindWhatALookAtEveryEntryFinds) {
 TEST_F(DosListing, EveryKindOfEntryGetsItsAttributes) {
   // In host-name order, as the directory's table holds them.
   const Names expected = {
-      ". 10",           ".. 10",           "DOTDIR~1 12",     "HIDDEN~1.NFO 22",
-      "12345.678 20",   "ABC.TXT 20",      "ABC~1.TXT 20",    "DANGLING 04",
-      "DEVNULL 04",     "HARD.ANS 20",     "LINKFILE 20",     "MIXED.ANS 20",
-      "NAIVE.TXT 20",   "NOSEARCH 10",     "PIPE 04",         "SOMELO~1.ANS 20",
-      "SUBDIR 10",      "SOMELO~2.ANS 20", "UPPER.ANS 20",    "ABC~2.TXT 20",
-      "CAF\x90.ANS 20", "HARD~1.ANS 20",   "LINKDIR 10",      "LOOP1 04",
-      "LOOP2 04",       "LOWER.ANS 20",    "NAIVE~1.TXT 20",  "NOEXT 20",
+      ". 10",           ".. 10",           "DOTDIR~1 12",    "HIDDEN~1.NFO 22",
+      "12345.678 20",   "ABC.TXT 20",      "ABC~1.TXT 20",   "DANGLING 04",
+      "DEVNULL 04",     "HARD.ANS 20",     "LINKFILE 20",    "MIXED.ANS 20",
+      "NAIVE.TXT 20",   "NOSEARCH 10",     "PIPE 04",        "SOMELO~1.ANS 20",
+      "SUBDIR 10",      "SOMELO~2.ANS 20", "UPPER.ANS 20",   "ABC~2.TXT 20",
+      "CAF\x90.ANS 20", "HARD~1.ANS 20",   "LINKDIR 10",     "LOOP1 04",
+      "LOOP2 04",       "LOWER.ANS 20",    "NAIVE~1.TXT 20", "NOEXT 20",
       "SOCK 04",        "SOMELO~3.ANS 20", "SUBDIR2 10",
   };
   for (const bool listed_kinds : {false, true}) {
@@ -167,8 +169,7 @@ TEST_F(DosListing, EveryKindOfEntryGetsItsAttributes) {
   for (const bool listed_kinds : {false, true}) {
     DosUseListedKinds(listed_kinds);
     EXPECT_EQ(ListDos("C:\\ART\\NOSEARCH\\*.*", kAttrDirectory), (Names{". 11", ".. 11"}));
-    EXPECT_EQ(ListDos("C:\\ART\\NOSEARCH\\*.*", kAttrSystem),
-              (Names{"SHUT.ANS 04", "SHUTDIR 04"}));
+    EXPECT_EQ(ListDos("C:\\ART\\NOSEARCH\\*.*", kAttrSystem), (Names{"SHUT.ANS 04", "SHUTDIR 04"}));
   }
 }
 
@@ -201,7 +202,8 @@ TEST_F(DosListing, ANameLookedUpOnItsOwnIsTheEntryTheTableNames) {
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].substr(0, found[0].find(' ')), dos);
   }
-  for (const char* missing : {"C:\\ART\\NOSUCH.ANS", "C:\\ART\\SOMELO~9.ANS", "C:\\ART\\HARD~2.ANS"}) {
+  for (const char* missing :
+       {"C:\\ART\\NOSUCH.ANS", "C:\\ART\\SOMELO~9.ANS", "C:\\ART\\HARD~2.ANS"}) {
     int error = 0;
     EXPECT_EQ(DosHostPath(missing, &error), "") << missing;
     EXPECT_EQ(error, kDosFileNotFound) << missing;
@@ -210,7 +212,8 @@ TEST_F(DosListing, ANameLookedUpOnItsOwnIsTheEntryTheTableNames) {
   // Mixed spellings of the way there are found as the tables name each step.
   DosForgetDirTables();
   int error = 0;
-  EXPECT_EQ(DosHostPath("c:\\art\\subdir2\\inner.ans", &error), tree_.Path("ART/subdir2/inner.ans"));
+  EXPECT_EQ(DosHostPath("c:\\art\\subdir2\\inner.ans", &error),
+            tree_.Path("ART/subdir2/inner.ans"));
   EXPECT_EQ(DosPathFromHost(tree_.Path("ART/.DOTDIR/X.ANS")), "C:\\ART\\DOTDIR~1\\X.ANS");
 }
 
@@ -224,11 +227,11 @@ TEST_F(DosListing, OnlyANameTheDirectorySpellsSoIsFoundWithoutReadingIt) {
       {"C:\\ART\\12345.678", false},
       {"C:\\ART\\SOMELO~1.ANS", false},  // spelled so on the host
       {"C:\\ART\\SUBDIR\\INNER.ANS", false},
-      {"C:\\ART\\LOWER.ANS", true},      // lower.ans: no other spelling may claim it first
-      {"C:\\ART\\SOMELO~2.ANS", true},   // an alias
-      {"C:\\ART\\HARD.ANS", true},       // the entry answers in lower case too
-      {"C:\\ART\\NOSUCH.ANS", true},     // another spelling might have it
-      {"C:\\ART\\CAF\x90.ANS", true},    // beyond ASCII
+      {"C:\\ART\\LOWER.ANS", true},     // lower.ans: no other spelling may claim it first
+      {"C:\\ART\\SOMELO~2.ANS", true},  // an alias
+      {"C:\\ART\\HARD.ANS", true},      // the entry answers in lower case too
+      {"C:\\ART\\NOSUCH.ANS", true},    // another spelling might have it
+      {"C:\\ART\\CAF\x90.ANS", true},   // beyond ASCII
       {"C:\\ART\\SUBDIR2\\INNER.ANS", true},
   };
   for (const auto& c : kCases) {
@@ -249,11 +252,8 @@ TEST_F(DosListing, OnlyANameTheDirectorySpellsSoIsFoundWithoutReadingIt) {
     const char* host_path;  // below the tree's root
     bool reads_table;
   } kHostCases[] = {
-      {"ART/UPPER.ANS", false},
-      {"ART/SUBDIR/INNER.ANS", false},
-      {"ART/lower.ans", true},
-      {"ART/HARD.ANS", true},
-      {"ART/Some Long Name.ans", true},
+      {"ART/UPPER.ANS", false}, {"ART/SUBDIR/INNER.ANS", false},  {"ART/lower.ans", true},
+      {"ART/HARD.ANS", true},   {"ART/Some Long Name.ans", true},
   };
   for (const auto& c : kHostCases) {
     SCOPED_TRACE(c.host_path);

@@ -142,11 +142,11 @@ void DosSetTableTrustDelay(int64_t delay_ns);
 void DosUseListedKinds(bool use);
 
 // True when host_dir holds an entry spelled exactly name, a plain DOS name
-// (DosPlainName), which then is that entry's DOS name: found by looking the name up, without
-// reading the directory. False when it is missing or in doubt: the directory cannot be
-// read (a listing would fail, so the name is not found either), or the same entry answers
-// to the name in lower case too (a file system that ignores case, where the entry's own
-// spelling may differ). The caller then goes by the directory's name table.
+// (DosPlainName), which then is that entry's DOS name: found by looking the name up,
+// without reading the directory. False when it is missing or in doubt: the directory
+// cannot be read (its listing would fail, so the name is not found either), or the same
+// entry answers to the name in lower case too (a file system that ignores case, where the
+// entry's own spelling may differ). The caller then goes by the directory's name table.
 bool DosHostHoldsPlainName(const std::string& host_dir, std::string_view name);
 
 // Walks from the root of path.drive through the first count parts, each a directory.

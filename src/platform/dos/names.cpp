@@ -284,7 +284,7 @@ struct HostName {
 };
 
 struct KeyedName {
-  uint64_t key;  // eight bytes of the name from the place the sort has reached
+  uint64_t key;    // eight bytes of the name from the place the sort has reached
   uint32_t index;  // of the name in the list being sorted
 };
 

@@ -131,7 +131,8 @@ std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, 
   for (CachedTable& cached : Cache.tables) {
     if (cached.device == st.st_dev && cached.inode == st.st_ino) slot = &cached;
   }
-  if (slot != nullptr && slot->trusted && slot->mtime_ns == Nanoseconds(st.st_mtim) && slot->ctime_ns == Nanoseconds(st.st_ctim)) {
+  if (slot != nullptr && slot->trusted && slot->mtime_ns == Nanoseconds(st.st_mtim) &&
+      slot->ctime_ns == Nanoseconds(st.st_ctim)) {
     slot->last_use = ++Cache.uses;
     *error = kDosOk;
     return slot->table;
@@ -207,13 +208,19 @@ void DosSetTableTrustDelay(int64_t delay_ns) {
 
 namespace {
 
-// The host path of the entry of host_dir whose DOS name is dos_name. A plain name that the
-// directory holds spelled so is looked up on its own. Every other name is found in the
-// directory's name table, read in full: an alias (NAME~N.EXT), a name whose host spelling
-// differs from it (lower or mixed case, accented letters, the first of several spellings
-// claims it), a name the directory does not hold (no lookup of one spelling can tell that
-// no other spelling has it), and any name in a directory that cannot be read or ignores
-// case. kDosFileNotFound when no entry has the name; the table's errors otherwise.
+// The host path of the entry of host_dir whose DOS name is dos_name. The directory is read
+// in full (its name table, remembered while it stays unchanged) unless dos_name is a plain
+// name (upper-case 8.3, ASCII only) that an entry carries spelled exactly so, which then is
+// its own DOS name and is found with a lookup of that one name. So the table is read for
+//  - an alias (NAME~N.EXT) that no entry carries as its own name,
+//  - a name whose entry is spelled otherwise on the host: in lower or mixed case
+//    (tower.ans is TOWER.ANS only when no other spelling of it sorts first), or with
+//    letters beyond ASCII,
+//  - a name no entry carries spelled so: only the table can tell that no other spelling
+//    of it, and no alias, is there either,
+//  - any name in a directory that cannot be read (the table's error is the answer) or
+//    whose entry answers to the lower-case spelling too (a file system that ignores case).
+// kDosFileNotFound when no entry has the name; the table's errors otherwise.
 int FindEntry(const std::string& host_dir, const std::string& dos_name, std::string* host_path) {
   if (DosPlainName(dos_name) && DosHostHoldsPlainName(host_dir, dos_name)) {
     *host_path = DosHostJoin(host_dir, dos_name);
