@@ -6,13 +6,19 @@
 # Run as root (with loop devices), it also lists cold: a fresh ext4 image (on a loop
 # device that bypasses the host's page cache) is unmounted and mounted again before each
 # cold run, which drops what the kernel remembered of it.
-# Usage: bench/dos_view.sh [ROUNDS]   (after make bench, or a release build)
+# Usage: bench/dos_view.sh [ROUNDS [BINARY]]   (after make bench, or a release build; BINARY
+# measures another build, such as one of an earlier commit)
 set -eu
 top=$(cd "$(dirname "$0")/.." && pwd)
 rounds=${1:-11}
-bin=$top/build/bench/vekview
-[ -x "$bin" ] || bin=$top/build/release/vekview
-[ -x "$bin" ] || { echo "build first: make bench or make release" >&2; exit 1; }
+if [ $# -ge 2 ]; then
+  bin=$2
+  [ -x "$bin" ] || { echo "no such binary: $bin" >&2; exit 1; }
+else
+  bin=$top/build/bench/vekview
+  [ -x "$bin" ] || bin=$top/build/release/vekview
+  [ -x "$bin" ] || { echo "build first: make bench or make release" >&2; exit 1; }
+fi
 work=$(mktemp -d /tmp/vekdosview.XXXXXX)
 loop_dev=
 cleanup() {
