@@ -212,8 +212,8 @@ void LookAhead(DosSearchState& state) {
     return who;
   };
   const bool everything = state.detail == kDosFindAll;
+  // Made the first time an entry is looked at: a search for kinds may need none.
   std::vector<DosEntryLook>& looks = state.table->looks;
-  if (looks.size() != state.table->entries.size()) looks.assign(state.table->entries.size(), {});
   int dir_fd = -1;  // opened when an entry is first looked at
   for (; state.candidate < count && state.found.size() < state.batch; ++state.candidate) {
     std::string_view name;
@@ -239,6 +239,8 @@ void LookAhead(DosSearchState& state) {
       if (kind != kHostUnknown && !everything) {
         host.attr = static_cast<uint8_t>(KindAttr(kind) | hidden);
       } else {
+        if (looks.size() != state.table->entries.size())
+          looks.assign(state.table->entries.size(), {});
         DosEntryLook& look = looks[index];
         if (!look.looked) {
           if (dir_fd < 0)
