@@ -72,8 +72,8 @@ int32_t DecodeUtf8(std::string_view text, size_t* pos) {
   return static_cast<int32_t>(cp);
 }
 
-// Characters DOS allows in a name besides letters, digits and 80h to FFh.
-// Looked up for every character of every name of a directory, so taken from a table.
+// The characters DOS allows in a name: letters, digits, 80h to FFh and the marks below.
+// Asked for every character of every name of a directory, so taken from a table.
 constexpr std::array<bool, 256> kDosNameChars = [] {
   std::array<bool, 256> allowed{};
   for (int ch = 0x80; ch < 0x100; ++ch) allowed[static_cast<size_t>(ch)] = true;
