@@ -31,10 +31,11 @@ void Insert(FileEntry entry, uint8_t* count) {
   ++*count;
 }
 
-// A search ends when it reports no more entries or fails, or when the list is full.
+// A search ends when it reports no more entries or fails, or when the list is full. The
+// list needs the names and which of them are directories, nothing more of the entries.
 void Search(const std::string& mask, uint8_t attr, bool directories, uint8_t* count) {
   DosSearchRec rec;
-  int result = DosFindFirst(mask, attr, rec);
+  int result = DosFindFirst(mask, attr, rec, kDosFindKinds);
   while (result == kDosOk && *count < kMaxListedFiles) {
     const bool take = !directories || ((rec.Attr & kAttrDirectory) != 0 && rec.Name != ".");
     if (take) {

@@ -71,7 +71,7 @@ constexpr ShellErrorCase kStartDirMissing = {
 // and the search for a second one reports that there are no more files.
 bool FindSingleFile(const std::string& word, std::string* found_name) {
   DosSearchRec rec;
-  if (DosFindFirst(word, kAttrReadOnly | kAttrArchive, rec) != kDosOk) return false;
+  if (DosFindFirst(word, kAttrReadOnly | kAttrArchive, rec, kDosFindKinds) != kDosOk) return false;
   *found_name = rec.Name;
   return DosFindNext(rec) == kDosNoMoreFiles;
 }

@@ -91,13 +91,23 @@ struct DosSearchRec {
   ~DosSearchRec();
 };
 
+// What a search tells of each match besides its name.
+enum DosFindDetail : uint8_t {
+  kDosFindAll,    // Attr, Size and Time as DOS gives them
+  // Attr without its read-only bit, Size and Time 0: what tells a directory from a file
+  // and decides which entries qualify. The host's listing of a directory says that much of
+  // most entries, so they are not looked at one by one.
+  kDosFindKinds,
+};
+
 // First match of a mask (may hold a directory part and the wildcards * and ?) with the
 // DOS attribute rules: ordinary, read-only and archived entries always qualify; hidden,
 // system and directory entries only when their bit is in attr; volume labels only when
 // attr is exactly kAttrVolume. "." and ".." are found in subdirectories.
 // Returns kDosOk, kDosPathNotFound, kDosInvalidDrive, kDosAccessDenied (a directory that
 // cannot be read) or kDosNoMoreFiles (nothing matches).
-int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec);
+int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec,
+                 DosFindDetail detail = kDosFindAll);
 // Next match; kDosNoMoreFiles when there is none.
 int DosFindNext(DosSearchRec& rec);
 // Attributes of one named entry (no wildcards); kDosOk or an error.
