@@ -21,17 +21,17 @@
 namespace {
 
 TEST(CommandLine, HostPathsTheProgramCannotReachSayWhy) {
-  HostTree tree;
-  tree.File("OPEN/ART.ANS", "x");
-  tree.File("SEARCH/ART.ANS", "x");  // 711: can be passed through, not listed
-  tree.File("CLOSED/ART.ANS", "x");  // 700 of another user: cannot be entered
+  TempTree tree;
+  tree.Write("OPEN/ART.ANS", "x");
+  tree.Write("SEARCH/ART.ANS", "x");  // 711: can be passed through, not listed
+  tree.Write("CLOSED/ART.ANS", "x");  // 700 of another user: cannot be entered
   const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHH";
-  tree.File(deep + "/ART.ANS", "x");
+  tree.Write(deep + "/ART.ANS", "x");
   chmod(tree.Path("SEARCH").c_str(), 0711);
   chmod(tree.Path("CLOSED").c_str(), 0700);
   if (geteuid() == 0) {
     // The closed directory belongs to root; the test acts as nobody below.
-    chmod(tree.Root().c_str(), 0755);
+    chmod(tree.root().c_str(), 0755);
     chmod(tree.Path("OPEN").c_str(), 0755);
     chmod(tree.Path("SEARCH/ART.ANS").c_str(), 0644);
   }

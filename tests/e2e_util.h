@@ -5,21 +5,7 @@
 #include <string>
 #include <vector>
 
-// A temporary host directory, removed with everything in it at the end of the test.
-class TempTree {
- public:
-  TempTree();
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-  const std::string& root() const { return root_; }
-  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
-  void Write(const std::string& relative, const std::string& content) const;
-  void MakeDir(const std::string& relative) const;
-
- private:
-  std::string root_;
-};
+#include "temp_tree.h"
 
 struct RunSetup {
   std::string cwd;                         // host working directory of the run

@@ -49,11 +49,11 @@ class PickerTest : public ::testing::Test {
     KeyboardClear();
   }
   // n art files F00.ANS ... without SAUCE in a tree of their own, listed from its root.
-  void ArtFiles(HostTree& tree, int n) {
+  void ArtFiles(TempTree& tree, int n) {
     MountTree(tree);
     for (int i = 0; i < n; ++i) {
       std::string name = std::string("F") + char('0' + i / 10) + char('0' + i % 10) + ".ANS";
-      tree.File(name, "art");
+      tree.Write(name, "art");
     }
     BuildFileList(false);
   }
@@ -69,7 +69,7 @@ class PickerTest : public ::testing::Test {
     KeyboardPush(PlainKey(kKeyEscape));
     PickFile();
   }
-  HostTree tree_;
+  TempTree tree_;
 };
 
 constexpr int Special(uint8_t scan) {
@@ -111,7 +111,7 @@ TEST_F(PickerTest, WindowFollowsTheStepRules) {
       {"other keys only redraw", 7, {Special(kScanDown), 'x', Special(kScanLeft), ' '}, 0, 1},
   };
   for (const auto& c : kCases) {
-    HostTree tree;
+    TempTree tree;
     Browser.TopIndex = 0;
     Browser.SelectedIndex = 0;
     ArtFiles(tree, c.files);
@@ -139,10 +139,10 @@ TEST_F(PickerTest, PgDnFromTheFirstOfTenShowsThreeEntriesOverFourBlankRows) {
 }
 
 TEST_F(PickerTest, RowsCarryNamesMarksAndTheSauceBytesUnchanged) {
-  tree_.Dir("SUB");
-  tree_.File("ART.ANS", "picture" + Sauce("Night", "b800h"));
-  tree_.File("PAD.ANS", "picture" + Sauce("Nul", "pad", '\0'));
-  tree_.File("PLAIN.ANS", "no record here");
+  tree_.MakeDir("SUB");
+  tree_.Write("ART.ANS", "picture" + Sauce("Night", "b800h"));
+  tree_.Write("PAD.ANS", "picture" + Sauce("Nul", "pad", '\0'));
+  tree_.Write("PLAIN.ANS", "no record here");
   BuildFileList(false);
   Pick({});
   // SUB, ART.ANS, PAD.ANS, PLAIN.ANS, A:, B:, C:
@@ -194,7 +194,7 @@ TEST_F(PickerTest, SauceLookupOfSmallVanishedAndLargeFiles) {
       {"gone before its record is read", "x" + Sauce("T", "C"), true, KindArtFile},
   };
   for (const auto& c : kCases) {
-    tree_.File("ONE.ANS", c.content);
+    tree_.Write("ONE.ANS", c.content);
     BuildFileList(false);
     if (c.remove) std::filesystem::remove(tree_.Path("ONE.ANS"));
     FileEntry& entry = FileList[0];
@@ -206,8 +206,8 @@ TEST_F(PickerTest, SauceLookupOfSmallVanishedAndLargeFiles) {
 }
 
 TEST_F(PickerTest, EnterPicksAnArtFileOrEntersADirectoryOrDrive) {
-  tree_.File("SUB/INNER.ANS", "art");
-  tree_.File("TOP.ANS", "art");
+  tree_.Write("SUB/INNER.ANS", "art");
+  tree_.Write("TOP.ANS", "art");
   BuildFileList(false);
   // SUB, TOP.ANS, A:, B:, C:
   KeyboardPush(SpecialKey(kScanDown));
@@ -241,9 +241,9 @@ TEST_F(PickerTest, EnterPicksAnArtFileOrEntersADirectoryOrDrive) {
 namespace {
 
 TEST_F(PickerTest, ADriveWhoseDirectoryWentAwayFallsBackToTheStartDirectory) {
-  HostTree tree;
-  tree.File("d/ON_D.ANS", "art");
-  tree.File("HOME.ANS", "art");
+  TempTree tree;
+  tree.Write("d/ON_D.ANS", "art");
+  tree.Write("HOME.ANS", "art");
   MountTree(tree, true);
   Browser.StartDir = "C:\\";
   Browser.LastDrive = 'D';
@@ -260,8 +260,8 @@ TEST_F(PickerTest, ADriveWhoseDirectoryWentAwayFallsBackToTheStartDirectory) {
 }
 
 TEST_F(PickerTest, AFileThatVanishedBeforeItIsViewedShowsNothingAndTheListStays) {
-  tree_.File("GONE.ANS", "art");
-  tree_.File("STAYS.ANS", "art");
+  tree_.Write("GONE.ANS", "art");
+  tree_.Write("STAYS.ANS", "art");
   BuildFileList(false);
   KeyboardPush(PlainKey(kKeyEnter));
   PickFile();

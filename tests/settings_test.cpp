@@ -11,9 +11,9 @@
 
 namespace {
 
-std::string Lookup(const HostTree& tree, const std::string& content, const char* section,
+std::string Lookup(const TempTree& tree, const std::string& content, const char* section,
                    const char* key, uint8_t max_length) {
-  tree.File("VEKVIEW.INI", content);
+  tree.Write("VEKVIEW.INI", content);
   int error = -1;
   std::string value = LookupSetting("C:\\VEKVIEW.INI", section, key, max_length, &error);
   EXPECT_EQ(error, kDosOk);
@@ -74,7 +74,7 @@ TEST(Settings, LookupsFollowTheReadersRules) {
       {"Ctrl-Z ends the file", "[SOUND]\r\n\x1ARATE=1\r\n", "SOUND", "RATE", 5, ""},
       {"Ctrl-Z inside a line", "[SOUND]\r\nRATE=44100\x1AJUNK\r\n", "SOUND", "RATE", 5, "44100"},
   };
-  HostTree tree;
+  TempTree tree;
   MountTree(tree);
   for (const auto& c : kCases) {
     EXPECT_EQ(Lookup(tree, c.content, c.section, c.key, c.max_length), c.expected) << c.what;
@@ -82,9 +82,9 @@ TEST(Settings, LookupsFollowTheReadersRules) {
 }
 
 TEST(Settings, AFileThatCannotBeReadGivesItsErrorNumber) {
-  HostTree tree;
-  tree.Dir("DIR.INI");
-  tree.File("SHUT.INI", "[SOUND]\r\nRATE=1\r\n");
+  TempTree tree;
+  tree.MakeDir("DIR.INI");
+  tree.Write("SHUT.INI", "[SOUND]\r\nRATE=1\r\n");
   chmod(tree.Path("SHUT.INI").c_str(), 0);
   MountTree(tree);
   AsOrdinaryUser user;
@@ -190,7 +190,7 @@ TEST(Settings, TheShippedFileReadsItsKeys) {
 }
 
 TEST(Settings, AFileWithoutAnyCrIsTheOneThatReadsAsOneLine) {
-  HostTree tree;
+  TempTree tree;
   MountTree(tree);
   const struct {
     const char* content;
@@ -202,7 +202,7 @@ TEST(Settings, AFileWithoutAnyCrIsTheOneThatReadsAsOneLine) {
       {"", false},                          // nothing to read at all
   };
   for (const auto& c : kCases) {
-    tree.File("VEKVIEW.INI", c.content);
+    tree.Write("VEKVIEW.INI", c.content);
     EXPECT_EQ(SettingsFileLacksCr("C:\\VEKVIEW.INI"), c.lacks_cr) << c.content;
     if (c.lacks_cr) {
       int error = -1;

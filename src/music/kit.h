@@ -11,8 +11,9 @@
 // A loaded module with its samples; none is a null pointer.
 struct KitModule;
 
-// Card kinds as the sound settings number them; 8 is the silent device.
-inline constexpr uint16_t kKitSilentCard = 8;
+// Card kinds as the sound settings number them: 1 to 7 a sound card, 8 none (the kit's
+// silent device, which plays nothing).
+inline constexpr uint16_t kNoSoundCard = 8;
 inline constexpr uint16_t kKitGravisUltraSound = 4;
 
 // Kit commands given through the command entry.
