@@ -1,13 +1,9 @@
 #include "frontend/png_image.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zlib.h>
 
 #include <bit>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -62,9 +58,19 @@ void PackLine(const uint8_t* in, int width_px, png_bytep out) {
   if (width_px % 2 != 0) out[width_px / 2] = static_cast<png_byte>((in[width_px - 1] & 0x0F) << 4);
 }
 
+// libpng hands the encoded bytes here; a failed write ends the encoding with the
+// writer's own reason, the one every output gives ("No space left on device"). The jump
+// out skips destructors, so the reason is no std::string.
+void WriteToOutput(png_structp png, png_bytep bytes, png_size_t size) {
+  auto* file = static_cast<OutputFile*>(png_get_io_ptr(png));
+  if (!OutputWrite(file, bytes, size)) png_error(png, std::strerror(file->failure));
+}
+
+void FlushNothing(png_structp) {}
+
 // The encoding itself, kept free of objects with destructors because libpng's errors jump
 // out of it. line and packed are buffers of one scan line.
-bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png_bytep packed,
+bool EncodeLines(OutputFile* file, const LinePicture& picture, uint8_t* line, png_bytep packed,
                  EncodeErrors* errors) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, errors, OnPngError, OnPngWarning);
@@ -78,7 +84,7 @@ bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png
     return false;
   }
   if (info == nullptr) png_error(png, "out of memory");
-  png_init_io(png, file);
+  png_set_write_fn(png, file, WriteToOutput, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width_px),
                static_cast<png_uint_32>(picture.height_px), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -103,17 +109,13 @@ bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png
   return true;
 }
 
-// Encodes the picture into an open stream and flushes it; false with *error on any failure.
-bool EncodeInto(std::FILE* file, const LinePicture& picture, std::string* error) {
+// Encodes the picture into an open output; false with *error on any failure.
+bool EncodeInto(OutputFile* file, const LinePicture& picture, std::string* error) {
   std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
   std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
   EncodeErrors errors;
   if (!EncodeLines(file, picture, line.data(), packed.data(), &errors)) {
     *error = errors.message;
-    return false;
-  }
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-    *error = std::strerror(errno != 0 ? errno : EIO);
     return false;
   }
   return true;
@@ -126,46 +128,6 @@ void ImageLine(const void* context, int y, uint8_t* line) {
               static_cast<size_t>(image->width_px));
 }
 
-// Writes through an existing device, pipe or link, which must not be replaced or removed.
-bool WriteInPlace(const std::string& host_path, const LinePicture& image, std::string* error) {
-  std::FILE* file = std::fopen(host_path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  const bool encoded = EncodeInto(file, image, error);
-  const int close_result = std::fclose(file);
-  if (encoded && close_result != 0) *error = std::strerror(errno);
-  return encoded && close_result == 0;
-}
-
-bool WriteAndReplace(const std::string& host_path, const LinePicture& image, std::string* error) {
-  const std::string partial = host_path + ".partial-" + std::to_string(getpid());
-  const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    close(fd);
-    unlink(partial.c_str());
-    return false;
-  }
-  bool ok = EncodeInto(file, image, error);
-  if (std::fclose(file) != 0 && ok) {
-    *error = std::strerror(errno);
-    ok = false;
-  }
-  if (ok && std::rename(partial.c_str(), host_path.c_str()) != 0) {
-    *error = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) unlink(partial.c_str());
-  return ok;
-}
-
 }  // namespace
 
 bool WritePngLines(const std::string& host_path, int width_px, int height_px,
@@ -176,23 +138,25 @@ bool WritePngLines(const std::string& host_path, int width_px, int height_px,
     return false;
   }
   const LinePicture picture = {width_px, height_px, palette_rgb, source, context};
-  struct stat st = {};
-  const bool exists = lstat(host_path.c_str(), &st) == 0;
-  // A file the user may not write stays as it is, although its directory would allow
-  // replacing it.
-  if (exists && S_ISREG(st.st_mode) && access(host_path.c_str(), W_OK) != 0) {
-    *error = "cannot write " + host_path + ": " + std::strerror(errno);
+  OutputFile file;
+  std::string reason;
+  if (!OutputOpen(host_path, &file, &reason)) {
+    *error = "cannot write " + host_path + ": " + reason;
     return false;
   }
-  std::string reason;
-  const bool replace = !exists || S_ISREG(st.st_mode);
-  const bool ok = replace ? WriteAndReplace(host_path, picture, &reason)
-                          : WriteInPlace(host_path, picture, &reason);
-  if (!ok) *error = "cannot write " + host_path + ": " + reason;
-  return ok;
+  if (!EncodeInto(&file, picture, &reason)) {
+    OutputDiscard(&file);
+    *error = "cannot write " + host_path + ": " + reason;
+    return false;
+  }
+  if (!OutputClose(&file, &reason)) {
+    *error = "cannot write " + host_path + ": " + reason;
+    return false;
+  }
+  return true;
 }
 
-bool WritePngStream(std::FILE* stream, const FrameImage& image, std::string* error) {
+bool WritePngOutput(OutputFile* file, const FrameImage& image, std::string* error) {
   const size_t pixel_count =
       static_cast<size_t>(image.width_px) * static_cast<size_t>(image.height_px);
   if (image.width_px <= 0 || image.height_px <= 0 || image.pixels.size() != pixel_count) {
@@ -201,7 +165,7 @@ bool WritePngStream(std::FILE* stream, const FrameImage& image, std::string* err
   }
   const LinePicture picture = {image.width_px, image.height_px, image.palette_rgb, ImageLine,
                                &image};
-  return EncodeInto(stream, picture, error);
+  return EncodeInto(file, picture, error);
 }
 
 bool WritePng(const std::string& host_path, const FrameImage& image, std::string* error) {
