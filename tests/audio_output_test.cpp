@@ -140,7 +140,7 @@ TEST_F(AudioCaptureTest, AnOldFileStaysUntilTheCaptureIsCompleteAndKeepsItsMode)
   std::string error;
   ASSERT_TRUE(AudioOpen(44100, &error)) << error;
   ClockSleepUs(2000000);
-  EXPECT_EQ(ReadHostFile(path_), "an older capture");
+  EXPECT_TRUE(ReadHostFile(path_) == "an older capture") << "the old file was written over";
   Wav wav = CloseAndRead();
   ASSERT_EQ(wav.error, "");
   EXPECT_EQ(wav.Frames(), 88200u);

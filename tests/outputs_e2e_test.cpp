@@ -70,7 +70,7 @@ TEST_F(OutputsE2E, AnOldFileStaysWholeUntilTheNewOneIsCompleteAndKeepsItsMode) {
     // is as it was.
     RunResult killed = Run({"--clock=real", "--keys=wait=20000", c.option + path}, {}, 1);
     EXPECT_EQ(killed.exit_code, 128 + SIGALRM) << killed.err;
-    EXPECT_EQ(ReadHostFile(path), "what an earlier run wrote");
+    EXPECT_TRUE(ReadHostFile(path) == "what an earlier run wrote") << "written over at the start";
     // A run that ends: the complete file in its place, with its mode.
     RunResult ended = Run({"--keys=wait=2000,Esc,wait=100", c.option + path});
     EXPECT_EQ(ended.exit_code, 0) << ended.err;
