@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,8 +11,14 @@
 #include "browser/browser_state.h"
 #include "dos_test_tree.h"
 #include "platform/dos/dos.h"
+#include "platform/process.h"
 
 namespace {
+
+// Whether the user will hear of it at the end of the run.
+bool Noted(const std::string& note) {
+  return std::find(ProcessNotes().begin(), ProcessNotes().end(), note) != ProcessNotes().end();
+}
 
 std::vector<std::string> ListedNames() {
   std::vector<std::string> names;
@@ -109,6 +116,8 @@ TEST_F(FileListTest, ADirectoryThatVanishedGivesOnlyTheDrives) {
   std::filesystem::remove_all(tree_.Path("GOING"));
   BuildFileList(false);
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A:", "B:", "C:"}));
+  EXPECT_TRUE(Noted("cannot list the directory C:\\GOING (path not found): the picker showed "
+                    "only the drives there"));
 }
 
 TEST_F(FileListTest, OpenSlotMovesTheTailUpAndLosesTheLastSlot) {
@@ -141,6 +150,10 @@ TEST_F(FileListTest, AnUnreadableDirectoryGivesOnlyTheDrives) {
     BuildFileList(false);
   }
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A:", "B:", "C:"}));
+  // Once: each listing searches the directory for every kind of entry.
+  const std::string note = "cannot list the directory " + tree_.Path("LOCKED") +
+                           " (access denied): the picker showed only the drives there";
+  EXPECT_EQ(std::count(ProcessNotes().begin(), ProcessNotes().end(), note), 1) << note;
 }
 
 }  // namespace

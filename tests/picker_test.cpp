@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "platform/text_page.h"
 
 namespace {
@@ -272,6 +274,12 @@ TEST_F(PickerTest, AFileThatVanishedBeforeItIsViewedShowsNothingAndTheListStays)
   KeyboardPush(PlainKey(kKeyEscape));  // the first key after the fade-in of short art is dropped
   ViewArt();
   EXPECT_EQ(TextPage[0], 0);  // nothing was drawn
+  // and the user hears of it once the run is over
+  const std::vector<std::string>& notes = ProcessNotes();
+  EXPECT_NE(std::find(notes.begin(), notes.end(),
+                      "cannot read the art file C:\\GONE.ANS (file not found): its view stayed "
+                      "empty"),
+            notes.end());
   Pick({Special(kScanDown)});
   EXPECT_EQ(Cells(4, 3, 8), "GONE.ANS");
   EXPECT_EQ(Cells(4, 4, 9), "STAYS.ANS");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dos_test_tree.h"
+#include "e2e_util.h"  // ReadHostFile
 #include "platform/dos/dos.h"
 #include "settings/settings_state.h"
 
@@ -170,10 +171,22 @@ TEST(Settings, TheShippedFileReadsItsKeys) {
     uint8_t max_length;
     const char* expected;
   } kCases[] = {
+      // Every key at the length the program reads it with: a key's name in a comment
+      // must not be taken for the key.
       {"SOUND", "SOUNDCARD", 1, "1"},
+      {"SOUND", "BASEADDRESS", 3, "220"},
+      {"SOUND", "IRQ", 2, "7"},
+      {"SOUND", "DMA", 2, "1"},
+      {"SOUND", "RATE", 5, "44100"},
+      {"SOUND", "GAIN", 3, "100"},
+      {"SOUND", "SURROUND", 3, "ON"},
+      {"SOUND", "VIDEOMODE", 4, "PAL"},
       {"SOUND", "USEDAT", 3, "YES"},
       {"SOUND", "MODULESELECT", 6, "RANDOM"},
+      {"SOUND", "MODULESELECT", 7, "RANDOM"},
+      {"SOUND", "MODULEUSE", 13, ""},
       {"SOUND", "POLLMIXVIEW", 3, "NO"},
+      {"SOUND", "POLLMIXVIEW", 4, "NO"},
       {"STARTUP", "PATHDEFAULT", 20, ""},
       {"STARTUP", "UPLOADPATH", 255, "UPLOAD"},
       {"SCROLLVIEW", "TOPSOUND", 4, "OFF"},
@@ -187,6 +200,10 @@ TEST(Settings, TheShippedFileReadsItsKeys) {
     EXPECT_EQ(read_error, kDosOk);
   }
   EXPECT_FALSE(SettingsFileLacksCr("C:\\VEKVIEW.INI"));
+  // Every line ends in CR LF, as a DOS editor saves them.
+  const std::string text = ReadHostFile(std::string(VEK_SOURCE_DIR) + "/data/VekVIEW.INI");
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+    EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "a line without CR at byte " << at;
 }
 
 TEST(Settings, AFileWithoutAnyCrIsTheOneThatReadsAsOneLine) {

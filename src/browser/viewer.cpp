@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/dos/dos.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/text_page.h"
 #include "screen/ansi.h"
 #include "screen/display_helpers.h"
@@ -81,12 +82,20 @@ void ClearTextPage() {
 
 int32_t RenderArtFile(std::string_view path) {
   DosTextFile text;
-  const bool opened = DosTextOpen(path, text) == kDosOk;
+  const int opened = DosTextOpen(path, text);
   TextAttr = kArtStartAttr;
   Ansi.AnsiMaxRow = 0;
   // The rest of the interpreter's state carries over from the previous picture.
   AnsiSetCursor(1, 1);
-  if (opened) RenderText(text);
+  if (opened == kDosOk) RenderText(text);
+  // The view shows what the program showed (nothing, or what came before the fault); the
+  // user hears why once the run is over.
+  const int error = opened != kDosOk ? opened : text.error;
+  if (error != kDosOk)
+    ProcessNoteAtEnd("cannot read the art file " + DosPathForMessages(path) + " (" +
+                     DosErrorText(error) + "): " +
+                     (opened != kDosOk ? "its view stayed empty"
+                                       : "its view shows what was read before"));
   DosTextClose(text);
   return Ansi.AnsiMaxRow;
 }

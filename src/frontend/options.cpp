@@ -50,8 +50,10 @@ const char* UsageText() {
   // At most 79 columns a line, so it reads whole on an 80-column screen.
   return "Usage: vekview [OPTION]... [FILE | DIRECTORY | MASK]\n"
          "Browse and view text-mode art (ANS, ASC, NFO, DIZ, Vek) with SAUCE titles.\n"
-         "A single FILE is shown at once; otherwise the DIRECTORY or MASK (such as\n"
-         "'art/*.ANS') is browsed in the picker.\n"
+         "A single FILE is shown at once; otherwise the picker browses the DIRECTORY,\n"
+         "or the directory of a MASK such as 'art/*.ANS' (the mask picks the directory\n"
+         "only: the list shows every art file there). A name that matches nothing\n"
+         "browses the current directory and is named on standard error at the end.\n"
          "\n"
          "Picker: Up, Down, PgUp, PgDn, Home and End move the highlight; Enter opens the\n"
          "file, directory or drive; Escape quits.\n"

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -12,6 +13,7 @@ namespace {
 std::vector<EndHook> end_hooks;
 bool ending = false;
 std::vector<std::string> failures;
+std::vector<std::string> notes;  // told after the display has closed
 EndRequestHandler end_request_handler = nullptr;
 bool end_requested = false;
 
@@ -26,6 +28,14 @@ void ProcessOutputFailed(const std::string& reason) {
   if (!ending) EndProcess(kExitUsage);
 }
 
+void ProcessNoteAtEnd(const std::string& note) {
+  if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+}
+
+const std::vector<std::string>& ProcessNotes() {
+  return notes;
+}
+
 void EndProcess(int exit_code) {
   // A hook that ends the run itself must not run the hooks again.
   if (!ending) {
@@ -34,6 +44,8 @@ void EndProcess(int exit_code) {
     for (auto hook = end_hooks.rbegin(); hook != end_hooks.rend(); ++hook) (*hook)(exit_code);
   }
   std::fflush(stdout);
+  for (const std::string& note : notes)
+    std::fprintf(stderr, "vekview: warning: %s\n", PrintableText(note).c_str());
   for (const std::string& reason : failures)
     std::fprintf(stderr, "vekview: %s\n", PrintableText(reason).c_str());
   std::exit(failures.empty() ? exit_code : kExitUsage);
