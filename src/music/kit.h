@@ -51,9 +51,9 @@ KitModule* LoadModFromFile(DosFile& file, bool load_samples);
 
 // A module file (DOS path) read by the loader that its name's extension picks: the first of
 // ".SDM", ".S3M", ".MTM", ".MOD", ".STM", ".669", ".ULT", ".FAR", ".PTM" found in the upper-cased
-// name. ".SDM" is the kit's own loader, which takes any module format libxmp reads; every
-// other loader takes only a complete module of its own format, every part its header names
-// within the file. Null when no loader is named, the file cannot be read, or the loader or
+// name. ".SDM" is the kit's own loader, which takes any module format libxmp reads (of 256
+// bytes or more, as libxmp's file loader takes them); every other loader takes only a
+// complete module of its own format, every part its header names within the file. Null when no loader is named, the file cannot be read, or the loader or
 // libxmp refuses it.
 KitModule* LoadModuleFile(const std::string& path, bool load_samples);
 
