@@ -69,9 +69,10 @@ void WriteToOutput(png_structp png, png_bytep bytes, png_size_t size) {
 void FlushNothing(png_structp) {}
 
 // The encoding itself, kept free of objects with destructors because libpng's errors jump
-// out of it. line and packed are buffers of one scan line.
-bool EncodeLines(OutputFile* file, const LinePicture& picture, uint8_t* line, png_bytep packed,
-                 EncodeErrors* errors) {
+// out of it. The bytes go to write with sink (an output file, or any other place); line
+// and packed are buffers of one scan line.
+bool EncodeLines(png_rw_ptr write, void* sink, const LinePicture& picture, uint8_t* line,
+                 png_bytep packed, EncodeErrors* errors) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, errors, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -84,7 +85,7 @@ bool EncodeLines(OutputFile* file, const LinePicture& picture, uint8_t* line, pn
     return false;
   }
   if (info == nullptr) png_error(png, "out of memory");
-  png_set_write_fn(png, file, WriteToOutput, FlushNothing);
+  png_set_write_fn(png, sink, write, FlushNothing);
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width_px),
                static_cast<png_uint_32>(picture.height_px), 4, PNG_COLOR_TYPE_PALETTE,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
@@ -114,7 +115,7 @@ bool EncodeInto(OutputFile* file, const LinePicture& picture, std::string* error
   std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
   std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
   EncodeErrors errors;
-  if (!EncodeLines(file, picture, line.data(), packed.data(), &errors)) {
+  if (!EncodeLines(WriteToOutput, file, picture, line.data(), packed.data(), &errors)) {
     *error = errors.message;
     return false;
   }
