@@ -37,7 +37,7 @@ CellView ViewOf(const DenseMemory& memory, int start_row, int preset_row_scan, i
       for (int b = 0; b < 2; ++b)
         v.cells[r][c][b] = memory.bytes[((start_row + r) * 80 + c) * 2 + b];
   for (int i = 0; i < 16; ++i)
-    for (int ch = 0; ch < 3; ++ch) v.palette[i][ch] = Vga.dac[Vga.attr_palette[i]][ch];
+    for (int ch = 0; ch < 3; ++ch) v.palette[i][ch] = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][ch];
   v.time_us = time_ms * 1000;
   return v;
 }

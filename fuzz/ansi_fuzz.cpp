@@ -35,7 +35,7 @@ int32_t ReadInt32(const uint8_t* bytes) {
 void Begin(const Start& start) {
   // The bell waits 75 ms; on the virtual clock that costs nothing.
   ClockUseVirtual(true);
-  std::memset(TextPage, 0, sizeof TextPage);
+  std::memset(TextPage, 0, TextPageBytes());
   AnsiReset();
   TextAttr = start.attr;
   AnsiSetCursor(start.column, start.row);

@@ -1,37 +1,30 @@
-// vekview: the program entry. Chooses the front end, switches the PC on, prepares the
-// modules that prepare themselves, then runs the main sequence.
-#include <sys/stat.h>
+// vekview: the program entry. Reads the command line, sets up the DOS view from the host,
+// then either exports (no screen) or chooses the front end, switches the PC on and runs
+// the program on it.
 #include <unistd.h>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
-#include "browser/viewer.h"
+#include "export/export.h"
 #include "frontend/command_line.h"
 #include "frontend/dump.h"
 #include "frontend/frame_log.h"
 #include "frontend/headless/headless.h"
 #include "frontend/options.h"
-#include "frontend/page_export.h"
 #include "frontend/terminal/terminal.h"
 #include "frontend/window/window.h"
-#include "music/kit.h"
 #include "music/music.h"
-#include "platform/audio/audio.h"
 #include "platform/clock.h"
 #include "platform/display.h"
 #include "platform/dos/dos.h"
 #include "platform/exit_codes.h"
 #include "platform/machine.h"
-#include "platform/process.h"
 #include "platform/short_string.h"
-#include "platform/speaker.h"
-#include "screen/ansi.h"
-#include "screen/display_helpers.h"
+#include "settings/extensions.h"
 #include "settings/settings_state.h"
 #include "shell/main_sequence.h"
 
@@ -43,89 +36,31 @@ namespace {
   std::exit(kExitUsage);
 }
 
-std::string HostWorkingDir() {
-  char buf[PATH_MAX];
-  return getcwd(buf, sizeof buf) != nullptr ? std::string(buf) : std::string("/");
-}
-
-// The running program's own file as the DOS view sees it: its full DOS path (empty when
-// it lies on no drive) and its DOS name, which the search path is searched for.
-void SetProgramFile(const char* argv0) {
-  char buf[PATH_MAX];
-  ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string host = n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string(argv0);
-  std::string dos = DosPathFromHost(host);
-  DosSetProgramPath(dos);
-  if (!dos.empty()) {
-    DosSetProgramName(dos.substr(dos.find_last_of('\\') + 1));
+int PrintHelpOrVersion(const Options& options) {
+  if (options.help) {
+    std::fputs(UsageText(), stdout);
   } else {
-    std::string base = host.substr(host.find_last_of('/') + 1);
-    DosSetProgramName(DosUpperCase(base.substr(0, 8)));
+    std::printf("vekview %s\n", VEK_VERSION);
   }
-}
-
-// A settings file saved with LF line ends reads as one line, so every setting comes back
-// empty. Said on standard error while the terminal still shows it; the run goes on.
-void WarnOfLfSettingsFile() {
-  if (!LocateProgramDir() || !SettingsFileLacksCr(SettingsFile())) return;
-  int error = 0;
-  std::string name = DosHostPath(SettingsFile(), &error);
-  if (name.empty()) name = SettingsFile();
-  std::fprintf(stderr,
-               "vekview: warning: %s has no CR: its lines must end in CR LF, or the settings "
-               "reader sees it as one line and every setting reads as empty\n",
-               name.c_str());
-}
-
-// --export: the art file rendered into the text page through the viewer's own reading,
-// then the page's rows as one picture. No screen is opened and the music stays off.
-int ExportArt(const Options& options, const std::vector<std::string>& words) {
-  std::string error;
-  if (!CheckExportOptions(options, &error)) Fail(error);
-  const std::string& host_path = options.words.front();
-  struct stat st = {};
-  errno = 0;
-  const bool readable = stat(host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                        access(host_path.c_str(), R_OK) == 0;
-  if (!readable)
-    Fail("cannot read the art file '" + host_path +
-         "': " + (errno != 0 ? std::strerror(errno) : "not a regular file"));
-  if (words.size() != 1) Fail("--export needs exactly one art file on the command line");
-  ClockUseVirtual(true);
-  PowerOn(3);
-  AnsiInit();
-  ClearTextPage();
-  const int32_t row_count = RenderArtFile(words.front());
-  if (!WritePagePng(options.export_png, row_count, options.cell_width_px, &error)) {
-    std::fprintf(stderr, "vekview: %s\n", PrintableText(error).c_str());
+  if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+    std::fprintf(stderr, "vekview: cannot write to standard output: %s\n", std::strerror(errno));
     return kExitUsage;
   }
   return kExitNormal;
 }
 
-// A request from outside to end the run (the window closed) ends it as the program's own
-// end does: the music fades out and stops first.
-void EndAsTheProgramDoes(int) {
-  if (Music.SoundCard != kNoSoundCard) StopMusic();
-}
-
-// The audio output the options ask for, before the screen opens so that what goes wrong
-// can still be read.
-void ChooseSound(const Options& options) {
-  std::string error;
-  if (options.seed_given) MusicUseSeed(options.seed);
-  if (options.sound == SoundChoice::kNone) {
-    Music.SoundOff = true;
-    SpeakerAllowDevice(false);
+Display* CreateDisplay(DisplayKind kind, const Options& options, KeyScript script,
+                       const DumpFile& dump, std::string* error) {
+  if (kind == DisplayKind::kWindow) {
+    WindowSettings settings;
+    settings.cell_width_px = options.cell_width_px;
+    settings.scale = options.scale;
+    settings.aspect_4_3 = options.aspect_4_3;
+    return CreateWindowDisplay(settings, error);
   }
-  if (!options.audio_out.empty()) {
-    AudioUseCapture(options.audio_out);
-    if (!AudioOpen(kSpeakerRate_hz, &error)) Fail(error);
-  } else if (options.sound == SoundChoice::kTry && !AudioOpen(kSpeakerRate_hz, &error)) {
-    std::fprintf(stderr, "vekview: %s; going on without music\n", error.c_str());
-    Music.SoundOff = true;
-    SpeakerAllowDevice(false);
-  }
+  if (kind == DisplayKind::kTerminal)
+    return CreateTerminalDisplay(options.colors, options.graphics, options.cell_width_px);
+  return CreateHeadlessDisplay(std::move(script), dump);
 }
 
 }  // namespace
@@ -134,52 +69,31 @@ int main(int argc, char** argv) {
   Options options;
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) Fail(error);
-  if (options.help || options.version) {
-    if (options.help) {
-      std::fputs(UsageText(), stdout);
-    } else {
-      std::printf("vekview %s\n", VEK_VERSION);
-    }
-    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-      std::fprintf(stderr, "vekview: cannot write to standard output: %s\n", std::strerror(errno));
-      return kExitUsage;
-    }
-    return kExitNormal;
+  if (options.help || options.version) return PrintHelpOrVersion(options);
+  if (options.dos_only) SetEveryExtensionFromCommandLine(false);
+  for (const std::string& choice : options.extensions)
+    if (!SetExtensionFromCommandLine(choice, &error)) Fail(error);
+  const bool drives_mounted = DosStartFromHost(std::getenv("VEKVIEW_DRIVES"), std::getenv("HOME"),
+                                               argv[0], environ, &error);
+  // The exports read the art files by their host paths and need no drives; without them
+  // only the settings are out of reach (every extension then as the command line says).
+  if (!options.export_path.empty()) {
+    if (!CheckExportOptions(options, &error)) Fail(error);
+    if (drives_mounted) ReadExtensionSettings();
+    return RunExport(options);
   }
-
-  if (!DosMountDrives(std::getenv("VEKVIEW_DRIVES"), std::getenv("HOME"), &error))
-    Fail("VEKVIEW_DRIVES: " + error);
-  // A letter whose directory is missing reads as a drive without its disk; say so now,
-  // before a path on it is refused for lying outside every drive.
-  if (const char* map = std::getenv("VEKVIEW_DRIVES"); map != nullptr && *map != '\0') {
-    for (int drive = 1; drive <= 26; ++drive) {
-      const std::string host = DosDriveHostDir(drive);
-      if (!host.empty() && DosDiskSize(drive) < 0)
-        std::fprintf(stderr, "vekview: VEKVIEW_DRIVES: %c=%s: no such directory\n",
-                     static_cast<char>('A' + drive - 1), PrintableText(host).c_str());
-    }
-  }
-  DosStartIn(HostWorkingDir());
-  SetProgramFile(argv[0]);
-  DosSetEnvFromHost(environ);
+  if (!drives_mounted) Fail("VEKVIEW_DRIVES: " + error);
+  ReadExtensionSettings();
   std::vector<std::string> words;
-  for (const std::string& word : options.words) {
-    std::string translated;
-    std::string why_not;
-    if (!TranslateWord(word, &translated, &why_not)) {
-      if (why_not == "lies outside every drive")
-        why_not += "; map a drive to it with VEKVIEW_DRIVES";
-      Fail("'" + word + "' " + why_not);
-    }
-    SplitWords(translated, &words);
+  if (options.init_settings) {
+    if (!options.words.empty()) Fail("--init-settings takes no files");
+    return InitUserSettings();
   }
+  if (!TranslateCommandLine(options.words, &words, &error)) Fail(error);
   DosSetCommandLine(words);
-  // The export reads no settings.
-  if (!options.export_png.empty()) return ExportArt(options, words);
   WarnOfLfSettingsFile();
 
   HostDisplays host;
-  host.window_built = true;
   // Trying the display server costs a connection, so only when the choice depends on it.
   host.display_server = options.display == DisplayKind::kAuto && !options.headless_options &&
                         options.dump.empty() && !options.graphics_given &&
@@ -200,25 +114,15 @@ int main(int argc, char** argv) {
   dump.cell_width_px = options.cell_width_px;
   // The headless front end writes its own dump (it may hold a snap of the key script).
   if (kind != DisplayKind::kHeadless && DumpIsOpen(dump)) DumpAtEnd(dump);
-  ChooseSound(options);
-  ProcessOnEndRequest(EndAsTheProgramDoes);
-  Display* display = nullptr;
-  if (kind == DisplayKind::kWindow) {
-    WindowSettings settings;
-    settings.cell_width_px = options.cell_width_px;
-    settings.scale = options.scale;
-    settings.aspect_4_3 = options.aspect_4_3;
-    display = CreateWindowDisplay(settings, &error);
-    if (display == nullptr) Fail(error);
-  } else if (kind == DisplayKind::kTerminal) {
-    display = CreateTerminalDisplay(options.colors, options.graphics, options.cell_width_px);
-  } else {
-    display = CreateHeadlessDisplay(std::move(script), dump);
-  }
+  SoundOutputChoice sound;
+  sound.no_sound = options.sound == SoundChoice::kNone;
+  sound.try_device = options.sound == SoundChoice::kTry;
+  sound.capture_wav = options.audio_out;
+  sound.seed_given = options.seed_given;
+  sound.seed = options.seed;
+  if (!ChooseSoundOutput(sound, &error)) Fail(error);
+  Display* display = CreateDisplay(kind, options, std::move(script), dump, &error);
+  if (display == nullptr) Fail(error);
   SetDisplay(display);
-
-  CheckDisplayMode();
-  AnsiInit();
-  KitPrepare();
-  RunMainSequence();
+  RunProgram();
 }

@@ -48,7 +48,7 @@ void StartPicture() {
 class Ansi : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::memset(TextPage, 0, sizeof TextPage);
+    std::memset(TextPage, 0, TextPageBytes());
     ConReset();
     AnsiReset();
     StartPicture();
@@ -229,7 +229,7 @@ TEST_F(Ansi, LineControlsClearTheBackgroundForLaterGlyphs) {
 }
 
 TEST_F(Ansi, BackspaceBlanksTheCellItStepsOnto) {
-  std::memset(TextPage, 'o', sizeof TextPage);
+  std::memset(TextPage, 'o', TextPageBytes());
   TextAttr = 0x3A;
   AnsiSetCursor(5, 3);
   AnsiWriteText("\b");
@@ -279,7 +279,7 @@ TEST_F(Ansi, FarCursorsWrapInsideThePage) {
 }
 
 TEST_F(Ansi, ClearScreenBlanksOnlyTheTopRows) {
-  std::memset(TextPage, 'o', sizeof TextPage);
+  std::memset(TextPage, 'o', TextPageBytes());
   TextAttr = 0x1E;
   AnsiSetCursor(7, 40);
   ::Ansi.AnsiMaxRow = 40;
@@ -310,7 +310,7 @@ TEST_F(Ansi, EraseToEndOfLine) {
   for (const EraseCase& c : kEraseCases) {
     for (const char* sequence : {"\033[K", "\033[2K"}) {
       SetUp();
-      std::memset(TextPage, 'o', sizeof TextPage);
+      std::memset(TextPage, 'o', TextPageBytes());
       TextAttr = 0x4F;
       AnsiSetCursor(c.column, 3);
       AnsiWriteText(sequence);

@@ -1,5 +1,6 @@
 // The audio output through its capture: the speaker's tones where and as long as the
-// program made them, the file in step with the clock, and the WAV file itself.
+// program made them, the file in step with the clock, and the WAV file itself. And the
+// sound device's stream, mixed block by block as the device asks for it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include "e2e_util.h"  // ReadHostFile
 #include "platform/audio/audio.h"
+#include "platform/audio/internal.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
@@ -181,6 +183,62 @@ TEST_F(AudioCaptureTest, UnwritableCaptureIsRefusedWithItsReason) {
   EXPECT_FALSE(AudioOpen(44100, &error));
   EXPECT_NE(error.find("no/such/dir/out.wav"), std::string::npos) << error;
   EXPECT_FALSE(AudioIsOpen());
+}
+
+// The sound device asks for a block of 512 frames about every 11.6 ms and plays it a while
+// later; the program's speaker changes reach the mixer when it makes them. Driven that way,
+// with the device's requests at several phases against the tones, each tone keeps its
+// length, back-to-back tones keep their spacing, and a tone after a silence plays within
+// two blocks of being made.
+TEST(AudioDeviceStream, SpeakerTonesKeepTheirLengthsAndSpacing) {
+  constexpr uint32_t kRate_hz = 44100;
+  constexpr size_t kBlockFrames = 512;
+  constexpr double kBlock_us = kBlockFrames * 1e6 / kRate_hz;
+  struct Change {
+    int64_t at_us;
+    uint32_t frequency_hz;  // 0: off
+  };
+  // A bounce (4 ms at 1500 Hz, at once 2 ms at 1200 Hz), a click alone, a long tone.
+  const Change kChanges[] = {{100000, 1500}, {104000, 0}, {104000, 1200}, {106000, 0},
+                             {250000, 1200}, {252000, 0}, {400000, 500},  {440000, 0}};
+  struct Expected {
+    int64_t made_us;  // when the program started it
+    double length_ms;
+  } kTones[] = {{100000, 6.0}, {250000, 2.0}, {400000, 40.0}};
+  for (const double first_request_us : {0.0, 1000.0, 5000.0, 11000.0}) {
+    SCOPED_TRACE(first_request_us);
+    AudioMixReset();
+    Wav stream;
+    stream.rate_hz = kRate_hz;
+    std::vector<double> requested_us;  // when each block was asked for
+    size_t next_change = 0;
+    int16_t block[kBlockFrames * 2];
+    for (double now_us = first_request_us; now_us < 600000; now_us += kBlock_us) {
+      while (next_change < std::size(kChanges) && kChanges[next_change].at_us <= now_us) {
+        AudioPushSpeakerEvent(kChanges[next_change].frequency_hz, kChanges[next_change].at_us);
+        ++next_change;
+      }
+      AudioMixBlock(block, kBlockFrames, kRate_hz, -1, 0);
+      stream.samples.insert(stream.samples.end(), block, block + kBlockFrames * 2);
+      requested_us.push_back(now_us);
+    }
+    const std::vector<::Tone> tones = FindTones(stream);
+    ASSERT_EQ(tones.size(), std::size(kTones));
+    for (size_t i = 0; i < tones.size(); ++i) {
+      SCOPED_TRACE(kTones[i].made_us);
+      EXPECT_NEAR(tones[i].length_ms, kTones[i].length_ms, 0.05);
+      const auto start = static_cast<size_t>(tones[i].start_ms * kRate_hz / 1000.0 + 0.5);
+      const double mixed_us =
+          requested_us[start / kBlockFrames] + (start % kBlockFrames) * 1e6 / kRate_hz;
+      EXPECT_GE(mixed_us, static_cast<double>(kTones[i].made_us));
+      EXPECT_LE(mixed_us, static_cast<double>(kTones[i].made_us) + 2 * kBlock_us);
+    }
+    // The bounce changes pitch 4 ms in, as it was made.
+    const size_t bounce = stream.FrameAtMs(tones[0].start_ms);
+    EXPECT_NEAR(Frequency(stream, bounce, stream.FrameAtMs(4)), 1500, 60);
+    EXPECT_NEAR(Frequency(stream, bounce + stream.FrameAtMs(4), stream.FrameAtMs(2)), 1200, 90);
+  }
+  AudioMixReset();
 }
 
 }  // namespace

@@ -26,52 +26,53 @@ DisplayKind Choose(std::vector<std::string> args, HostDisplays host) {
 }
 
 TEST(DisplayChoice, FromOptionsAndHost) {
-  const HostDisplays kNoWindow = {false, false};
-  const HostDisplays kWindowNoServer = {true, false};
-  const HostDisplays kWindowAndServer = {true, true};
+  const HostDisplays kNoServer = {false};
+  const HostDisplays kServer = {true};
   struct {
     std::vector<std::string> args;
     HostDisplays host;
     DisplayKind expected;
   } kCases[] = {
-      {{}, kNoWindow, DisplayKind::kTerminal},
-      {{}, kWindowNoServer, DisplayKind::kTerminal},
-      {{}, kWindowAndServer, DisplayKind::kWindow},
-      {{"--keys=Esc"}, kWindowAndServer, DisplayKind::kHeadless},
-      {{"--dump=x.json"}, kNoWindow, DisplayKind::kHeadless},
-      {{"--video-mode=7"}, kNoWindow, DisplayKind::kHeadless},
-      {{"--display=terminal"}, kWindowAndServer, DisplayKind::kTerminal},
-      {{"--display=headless"}, kWindowAndServer, DisplayKind::kHeadless},
-      {{"--display=window"}, kWindowNoServer, DisplayKind::kWindow},
-      {{"--display=window"}, kNoWindow, kRefused},
-      {{"--display=terminal", "--keys=Esc"}, kNoWindow, kRefused},
-      {{"--display=terminal", "--clock=virtual"}, kNoWindow, kRefused},
-      {{"--display=terminal", "--clock=real"}, kNoWindow, DisplayKind::kTerminal},
-      {{"--clock=virtual"}, kNoWindow, kRefused},
-      {{"--display=headless", "--clock=real"}, kNoWindow, DisplayKind::kHeadless},
+      {{}, kNoServer, DisplayKind::kTerminal},
+      {{}, kServer, DisplayKind::kWindow},
+      {{"--keys=Esc"}, kServer, DisplayKind::kHeadless},
+      {{"--dump=x.json"}, kNoServer, DisplayKind::kHeadless},
+      {{"--video-mode=7"}, kNoServer, DisplayKind::kHeadless},
+      {{"--display=terminal"}, kServer, DisplayKind::kTerminal},
+      {{"--display=headless"}, kServer, DisplayKind::kHeadless},
+      {{"--display=window"}, kNoServer, DisplayKind::kWindow},
+      {{"--display=terminal", "--keys=Esc"}, kNoServer, kRefused},
+      {{"--display=terminal", "--clock=virtual"}, kNoServer, kRefused},
+      {{"--display=terminal", "--clock=real"}, kNoServer, DisplayKind::kTerminal},
+      {{"--clock=virtual"}, kNoServer, kRefused},
+      {{"--display=headless", "--clock=real"}, kNoServer, DisplayKind::kHeadless},
       // The dump is written by every front end; alone it still means headless.
-      {{"--dump=x.png"}, kWindowAndServer, DisplayKind::kHeadless},
-      {{"--display=window", "--dump=x.png"}, kWindowNoServer, DisplayKind::kWindow},
-      {{"--display=terminal", "--dump=x.json"}, kNoWindow, DisplayKind::kTerminal},
-      {{"--display=window", "--keys=Esc"}, kWindowAndServer, kRefused},
+      {{"--dump=x.png"}, kServer, DisplayKind::kHeadless},
+      {{"--display=window", "--dump=x.png"}, kNoServer, DisplayKind::kWindow},
+      {{"--display=terminal", "--dump=x.json"}, kNoServer, DisplayKind::kTerminal},
+      {{"--display=window", "--keys=Esc"}, kServer, kRefused},
       // Scale and aspect belong to the window.
-      {{"--scale=2", "--aspect"}, kWindowAndServer, DisplayKind::kWindow},
-      {{"--scale=2"}, kWindowNoServer, kRefused},
-      {{"--display=terminal", "--aspect"}, kWindowAndServer, kRefused},
-      {{"--display=window", "--cell-width=8"}, kWindowAndServer, DisplayKind::kWindow},
-      {{"--display=window", "--clock=virtual"}, kWindowAndServer, kRefused},
+      {{"--scale=2", "--aspect"}, kServer, DisplayKind::kWindow},
+      {{"--scale=2"}, kNoServer, kRefused},
+      {{"--display=terminal", "--aspect"}, kServer, kRefused},
+      {{"--display=window", "--cell-width=8"}, kServer, DisplayKind::kWindow},
+      {{"--display=window", "--clock=virtual"}, kServer, kRefused},
       // The graphics belong to the terminal, which they choose when no display is named.
-      {{"--graphics=kitty"}, kWindowAndServer, DisplayKind::kTerminal},
-      {{"--display=terminal", "--graphics=cells"}, kWindowAndServer, DisplayKind::kTerminal},
-      {{"--display=window", "--graphics=sixel"}, kWindowAndServer, kRefused},
-      {{"--display=headless", "--graphics=auto"}, kNoWindow, kRefused},
-      {{"--keys=Esc", "--graphics=kitty"}, kNoWindow, kRefused},
+      {{"--graphics=kitty"}, kServer, DisplayKind::kTerminal},
+      {{"--display=terminal", "--graphics=cells"}, kServer, DisplayKind::kTerminal},
+      {{"--display=window", "--graphics=sixel"}, kServer, kRefused},
+      {{"--display=headless", "--graphics=auto"}, kNoServer, kRefused},
+      {{"--keys=Esc", "--graphics=kitty"}, kNoServer, kRefused},
+      // The export's own options mean nothing to a screen.
+      {{"--thumbnail=128"}, kServer, kRefused},
+      {{"--display=headless", "--jobs=2"}, kNoServer, kRefused},
+      {{"--export-format=png"}, kNoServer, kRefused},
   };
   for (const auto& c : kCases) {
     std::string what;
     for (const std::string& arg : c.args) what += arg + " ";
     EXPECT_EQ(Choose(c.args, c.host), c.expected)
-        << what << "window " << c.host.window_built << " server " << c.host.display_server;
+        << what << "server " << c.host.display_server;
   }
 }
 
@@ -103,8 +104,22 @@ TEST(DisplayChoice, ExportTakesOneFileAndNoScreenOptions) {
       {{"--export=a.png", "--keys=Esc", "art.ans"}, false},
       {{"--export=a.png", "--dump=b.png", "art.ans"}, false},
       {{"--export=a.png", "--frames=f.jsonl", "art.ans"}, false},
-      {{"--export=a.png", "--scale=2", "art.ans"}, false},
+      // Exports are enlarged by whole numbers; the 4:3 stretch is the window's.
+      {{"--export=a.png", "--scale=2", "art.ans"}, true},
+      {{"--export=a.png", "--aspect", "art.ans"}, false},
       {{"--export=a.png", "--graphics=cells", "art.ans"}, false},
+      {{"--export=a.png", "--init-settings", "art.ans"}, false},
+      {{"--export=a.txt", "art.ans"}, false},
+      {{"--export-format=png", "--export=a.png", "art.ans"}, true},
+      // A directory (a name ending in /) takes any number of files, on worker processes.
+      {{"--export=out/", "one.ans", "two.ans", "three.asc"}, true},
+      {{"--export=out/", "--jobs=4", "--thumbnail=128", "one.ans"}, true},
+      {{"--export=out/"}, false},
+      {{"--export=out", "one.ans"}, false},
+      {{"--export=a.png", "--jobs=4", "art.ans"}, false},
+      // A thumbnail has the size it is asked for.
+      {{"--export=a.png", "--thumbnail=256", "art.ans"}, true},
+      {{"--export=a.png", "--thumbnail=256", "--scale=2", "art.ans"}, false},
   };
   for (auto& c : kCases) {
     std::vector<std::string> args = c.args;
@@ -114,9 +129,45 @@ TEST(DisplayChoice, ExportTakesOneFileAndNoScreenOptions) {
     Options options;
     std::string error;
     ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error));
-    EXPECT_EQ(CheckExportOptions(options, &error), c.accepted) << args[2];
+    std::string what;
+    for (const std::string& arg : c.args) what += arg + " ";
+    EXPECT_EQ(CheckExportOptions(options, &error), c.accepted) << what;
     if (!c.accepted) EXPECT_FALSE(error.empty());
   }
+}
+
+TEST(DisplayChoice, ExportValuesAreParsedOrRefused) {
+  struct {
+    const char* arg;
+    bool accepted;
+  } kCases[] = {
+      {"--thumbnail=128", true}, {"--thumbnail=4096", true}, {"--thumbnail=0", false},
+      {"--thumbnail=12x", false}, {"--jobs=1", true},        {"--jobs=0", false},
+      {"--jobs=-3", false},      {"--export-format=png", true}, {"--export-format=gif", false},
+      {"--export=", false},
+  };
+  for (const auto& c : kCases) {
+    std::string arg = c.arg;
+    char program[] = "vekview";
+    char* argv[] = {program, arg.data()};
+    Options options;
+    std::string error;
+    EXPECT_EQ(ParseOptions(2, argv, &options, &error), c.accepted) << c.arg;
+    if (!c.accepted) EXPECT_FALSE(error.empty()) << c.arg;
+  }
+  char program[] = "vekview";
+  char thumbnail[] = "--thumbnail=256";
+  char jobs[] = "-j";
+  char three[] = "3";
+  char dir[] = "--export=pictures/";
+  char* argv[] = {program, thumbnail, jobs, three, dir};
+  Options options;
+  std::string error;
+  ASSERT_TRUE(ParseOptions(5, argv, &options, &error)) << error;
+  EXPECT_EQ(options.thumbnail_px, 256);
+  EXPECT_EQ(options.jobs, 3);
+  EXPECT_TRUE(options.export_to_dir);
+  EXPECT_EQ(options.export_path, "pictures/");
 }
 
 TEST(DisplayChoice, GraphicsChoiceIsParsed) {

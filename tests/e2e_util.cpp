@@ -94,6 +94,8 @@ RunResult RunVekview(const RunSetup& setup) {
       _exit(103);
     setenv("VEKVIEW_DRIVES", setup.drives.c_str(), 1);
     unsetenv("PATH");
+    // A user's own settings file of whoever runs the tests stays out of them.
+    setenv("XDG_CONFIG_HOME", out_dir.Path("config").c_str(), 1);
     for (const auto& [name, value] : setup.env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     for (std::string& a : argv_s) argv.push_back(a.data());

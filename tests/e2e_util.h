@@ -12,7 +12,7 @@ struct RunSetup {
   std::vector<std::string> args;           // after the automation options
   std::string drives;                      // VEKVIEW_DRIVES as given (empty: the default map)
   std::string keys;                        // --keys; empty: no script
-  std::map<std::string, std::string> env;  // further variables (PATH, HOME)
+  std::map<std::string, std::string> env;  // further variables (PATH, HOME, XDG_CONFIG_HOME)
   std::string binary;                      // empty: the vekview just built
   unsigned time_limit_s = 0;               // a run still going then ends by SIGALRM; 0: none
   bool automation = true;                  // false: no --display, --dump and --frames added

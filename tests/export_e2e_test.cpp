@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "e2e_util.h"
-#include "frontend/vga_font.h"
+#include "platform/vga_font.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "frontend/vga_font.h"
+#include "platform/vga_font.h"
 
 namespace {
 

@@ -62,7 +62,7 @@ CellView View(const Page& page, int start_row, int preset_row_scan, const Look& 
     }
   for (int i = 0; i < 16; ++i)
     for (int ch = 0; ch < 3; ++ch) {
-      const int value = Vga.dac[Vga.attr_palette[i]][ch] - look.fade_step;
+      const int value = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][ch] - look.fade_step;
       v.palette[i][ch] = static_cast<uint8_t>(value > 0 ? value : 0);
     }
   v.blink_on = look.blink_on;

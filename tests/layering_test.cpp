@@ -1,6 +1,6 @@
 // The layers of src/layers.txt, checked from the sources: every quoted include names a
 // header of the file's own layer or of a layer it may use, and the host facilities that
-// belong to one folder (termios, SDL video, SDL audio) appear nowhere else.
+// belong to one place (termios, SDL video, SDL audio, loading SDL) appear nowhere else.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -53,6 +53,8 @@ const Facility kFacilities[] = {
     {"SDL audio", R"(SDL_audio\.h|\bSDL_OpenAudioDevice\b|\bSDL_OpenAudio\b|\bSDL_INIT_AUDIO\b)",
      "platform/audio/", ""},
     {"SDL", R"(#\s*include\s*[<"](SDL2/)?SDL)", "frontend/window/", "platform/audio/"},
+    // One loader for SDL, which the window and the sound device share.
+    {"loading SDL", R"("libSDL2)", "platform/sdl_library.cpp", ""},
 };
 
 bool StartsWith(const std::string& s, const std::string& prefix) {
@@ -148,6 +150,8 @@ TEST(Layering, TheCheckFindsWhatIsForbidden) {
       {"platform/keyboard.cpp", "#include <SDL2/SDL.h>\nSDL_OpenAudioDevice(0);\n", 2},
       {"browser/viewer.cpp", "#include <SDL.h>\n", 1},
       {"frontend/terminal/host.cpp", "SDL_CreateWindow(\"x\");\n", 1},
+      {"frontend/window/sdl.cpp", "dlopen(\"libSDL2-2.0.so.0\", RTLD_NOW);\n", 1},
+      {"platform/sdl_library.cpp", "dlopen(\"libSDL2-2.0.so.0\", RTLD_NOW);\n", 0},
   };
   for (const auto& c : kCases)
     EXPECT_EQ(LayerViolations(table, c.path, c.text).size(), c.violations) << c.path << "\n"

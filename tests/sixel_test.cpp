@@ -97,7 +97,7 @@ CellView Picture(int start_row, int preset_row_scan, int64_t time_ms) {
   VgaResetRegisters();
   CellView v;
   for (int i = 0; i < 16; ++i)
-    for (int ch = 0; ch < 3; ++ch) v.palette[i][ch] = Vga.dac[Vga.attr_palette[i]][ch];
+    for (int ch = 0; ch < 3; ++ch) v.palette[i][ch] = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][ch];
   v.start_address = static_cast<uint16_t>(start_row * 80);
   v.preset_row_scan = static_cast<uint8_t>(preset_row_scan);
   for (int r = 0; r < 26; ++r)

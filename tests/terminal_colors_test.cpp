@@ -73,7 +73,7 @@ TEST(TerminalColors, PowerOnPaletteMapsByIndexInSixteenColours) {
   for (int i = 0; i < 16; ++i) {
     std::string s;
     AppendSgrColor(&s, ColorMode::kAnsi16,
-                   TermColor(ColorMode::kAnsi16, Vga.dac[Vga.attr_palette[i]]), false);
+                   TermColor(ColorMode::kAnsi16, Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))]), false);
     EXPECT_EQ(s, kAnsi[i]) << "text colour " << i;
   }
 }

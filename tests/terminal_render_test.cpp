@@ -21,7 +21,7 @@ CellView PagePicture(int first_row) {
   VgaResetRegisters();
   CellView p;
   for (int i = 0; i < 16; ++i)
-    for (int ch = 0; ch < 3; ++ch) p.palette[i][ch] = Vga.dac[Vga.attr_palette[i]][ch];
+    for (int ch = 0; ch < 3; ++ch) p.palette[i][ch] = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][ch];
   p.start_address = static_cast<uint16_t>(first_row * 80);
   for (int r = 0; r < 26; ++r) {
     int page_row = r + first_row;

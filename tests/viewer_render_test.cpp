@@ -42,7 +42,7 @@ class ViewerRender : public ::testing::Test {
     std::string error;
     ASSERT_TRUE(DosMountDrives(("C=" + tree_.root()).c_str(), nullptr, &error)) << error;
     DosStartIn(tree_.root());
-    std::memset(TextPage, 0, sizeof TextPage);
+    std::memset(TextPage, 0, TextPageBytes());
     AnsiReset();
     TextAttr = 0x1F;  // whatever the previous screen left
   }
@@ -77,7 +77,7 @@ TEST_F(ViewerRender, RowsAndCellsFollowTheLineEnds) {
       {"escape sequences alone draw nothing", "\x1b[1;31m\x1b[44m\x1b[s\x1b[u", 0, "", "", ""},
   };
   for (const auto& c : kCases) {
-    std::memset(TextPage, 0, sizeof TextPage);
+    std::memset(TextPage, 0, TextPageBytes());
     EXPECT_EQ(Render(c.content), c.rows) << c.what;
     EXPECT_EQ(RowText(1), c.row1) << c.what;
     EXPECT_EQ(RowText(2), c.row2) << c.what;
@@ -146,7 +146,7 @@ TEST_F(ViewerRender, StopsReadingAfterSixteenMegabytes) {
     ASSERT_EQ(pwrite(fd, line.data(), line.size(), c.line_at), static_cast<ssize_t>(line.size()));
     ASSERT_EQ(ftruncate(fd, 4 * kLimit), 0);
     close(fd);
-    std::memset(TextPage, 0, sizeof TextPage);
+    std::memset(TextPage, 0, TextPageBytes());
     AnsiReset();
     EXPECT_EQ(RenderArtFile("HUGE.ANS"), c.rows) << c.what;
     EXPECT_EQ(RowText(2), c.row2) << c.what;

@@ -1,6 +1,7 @@
 // The window end to end: the real binary on an X server of its own (Xvfb). The window
 // shows the art, keys typed through the X server scroll it, a screenshot equals the PNG
-// dump of the same moment, and closing the window ends the run with exit code 0.
+// dump of the same moment, closing the window ends the run with exit code 0, and a signal
+// or the X server going away ends it with every output written.
 #include <fcntl.h>
 #include <png.h>
 #include <poll.h>
@@ -73,13 +74,15 @@ class Program {
     }
   }
 
-  // The exit code, or -1 when the program has not ended within the time.
+  // The exit code (128 + n for a death by signal n), or -1 when the program has not ended
+  // within the time.
   int Wait(int seconds) {
     const auto deadline = Clock::now() + std::chrono::seconds(seconds);
     while (Clock::now() < deadline) {
       int status = 0;
       if (waitpid(pid_, &status, WNOHANG) == pid_) {
         pid_ = -1;
+        signaled_ = WIFSIGNALED(status);
         return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -94,11 +97,16 @@ class Program {
     }
   }
 
+  void Signal(int sig) const { ASSERT_EQ(kill(pid_, sig), 0); }
+  // Whether the program that ended died by a signal.
+  bool Signaled() const { return signaled_; }
+
   std::string Out() const { return ReadHostFile(out_path_); }
   std::string Err() const { return ReadHostFile(err_path_); }
 
  private:
   pid_t pid_ = -1;
+  bool signaled_ = false;
   std::string out_path_, err_path_;
 };
 
@@ -246,6 +254,57 @@ TEST_F(WindowXvfb, ClosingTheWindowFadesTheMusicOut) {
   const double faded = Rms(wav, end - window_frames, window_frames);
   EXPECT_GT(playing, 1000.0);
   EXPECT_LT(faded, playing / 3) << "playing " << playing << ", at the end " << faded;
+}
+
+// A signal ends a window run as it ends a terminal run: by the signal itself, so a shell
+// sees what ended it, and after every output was written (the dump holds the exit code the
+// signal gives).
+TEST_F(WindowXvfb, SignalsEndTheRunByTheSignalWithTheDumpWritten) {
+  for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    TempTree out;
+    const std::string frames = out.Path("frames.jsonl");
+    const std::string dump = out.Path("final.json");
+    Program program;
+    program.Start({"--display=window", "--dump=" + dump, "--frames=" + frames}, server_.name(),
+                  tree_.root(), "C=" + tree_.root(), out.root());
+    ASSERT_NE(server_.WaitForWindow("vekview", 10), 0u) << "stderr: " << program.Err();
+    WaitForStillPicture(frames, 300, 32);  // the start menu has faded in
+    program.Signal(sig);
+    EXPECT_EQ(program.Wait(10), 128 + sig) << program.Err();
+    EXPECT_TRUE(program.Signaled());
+    const std::string json = ReadHostFile(dump);
+    EXPECT_NE(json.find("\"exit_code\": " + std::to_string(128 + sig)), std::string::npos)
+        << json.substr(0, 40);
+    EXPECT_NE(json.find("Please choose here and now"), std::string::npos);
+  }
+}
+
+// The X server going away ends the run as a hang-up does (exit code 129), through the
+// program's own end: the dump is written, the WAV file's header declares all of its data,
+// and the frame log ends with a whole line.
+TEST_F(WindowXvfb, LosingTheXServerEndsLikeAHangUpWithEveryOutputComplete) {
+  const std::string frames = out_.Path("frames.jsonl");
+  const std::string dump = out_.Path("final.json");
+  const std::string wav_path = out_.Path("run.wav");
+  Program program;
+  program.Start({"--display=window", "--dump=" + dump, "--audio-out=" + wav_path,
+                 "--frames=" + frames, tree_.Path("TALL.ANS")},
+                server_.name(), tree_.root(), "C=" + tree_.root(), out_.root());
+  ASSERT_NE(server_.WaitForWindow("vekview", 10), 0u) << "stderr: " << program.Err();
+  WaitForStillPicture(frames, 600, 80);
+  server_.Kill();
+  EXPECT_EQ(program.Wait(10), 129) << program.Err();
+  const std::string json = ReadHostFile(dump);
+  EXPECT_NE(json.find("\"exit_code\": 129"), std::string::npos) << json.substr(0, 40);
+  EXPECT_NE(json.find("row 1 "), std::string::npos);
+  const Wav wav = ReadWav(wav_path);
+  EXPECT_EQ(wav.error, "");
+  EXPECT_GT(wav.Frames(), wav.FrameAtMs(1000));
+  const std::string log = ReadHostFile(frames);
+  ASSERT_FALSE(log.empty());
+  EXPECT_EQ(log.back(), '\n');
+  EXPECT_NE(program.Err().find("lost"), std::string::npos) << program.Err();
 }
 
 TEST_F(WindowXvfb, AutoOpensTheWindowWhenADisplayServerIsReachable) {

@@ -104,6 +104,17 @@ XServer::~XServer() {
   }
 }
 
+void XServer::Kill() {
+  // Xlib's own handler would end the test process when its connection broke.
+  if (display_ != nullptr) XCloseDisplay(display_);
+  display_ = nullptr;
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+  pid_ = -1;
+}
+
 Window XServer::FindWindow(const char* title) const {
   Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
   unsigned count = 0;

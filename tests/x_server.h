@@ -33,6 +33,8 @@ class XServer {
   std::vector<uint8_t> Screenshot(Window window, int* width, int* height) const;
   // What a window manager sends when the user closes the window.
   void AskToClose(Window window) const;
+  // Kills the server at once (after closing the test's own connection to it).
+  void Kill();
 
  private:
   pid_t pid_ = -1;

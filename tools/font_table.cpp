@@ -162,7 +162,7 @@ int main(int argc, char** argv) {
   std::string out =
       "// Generated at build time by tools/font_table.cpp from the IBM VGA 8 x 16 ROM font\n"
       "// (Debian's fonts-pc). Do not edit.\n"
-      "#include \"frontend/vga_font.h\"\n\n";
+      "#include \"platform/vga_font.h\"\n\n";
   AppendTable(out, "kVgaFont8Dot", eight_dot);
   AppendTable(out, "kVgaFont9Dot", nine_dot);
   return WriteWhole(argv[3], out) ? 0 : 1;

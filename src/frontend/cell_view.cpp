@@ -35,7 +35,7 @@ CellView CaptureCellView(int64_t time_us) {
     }
   }
   for (int i = 0; i < 16; ++i)
-    for (int ch = 0; ch < 3; ++ch) v.palette[i][ch] = Vga.dac[Vga.attr_palette[i]][ch];
+    for (int ch = 0; ch < 3; ++ch) v.palette[i][ch] = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][ch];
   const int64_t frame = FrameAtUs(time_us);
   v.blink_on = (frame / kBlinkFrames) % 2 == 0;
   v.cursor_blink_on = (frame / kCursorBlinkFrames) % 2 == 0;

@@ -51,6 +51,20 @@ bool TranslateWord(const std::string& word, std::string* translated, std::string
   return true;
 }
 
+bool TranslateCommandLine(const std::vector<std::string>& host_words,
+                          std::vector<std::string>* dos_words, std::string* error) {
+  for (const std::string& word : host_words) {
+    std::string translated;
+    std::string why_not;
+    if (!TranslateWord(word, &translated, &why_not)) {
+      *error = "'" + word + "' " + why_not;
+      return false;
+    }
+    SplitWords(translated, dos_words);
+  }
+  return true;
+}
+
 void SplitWords(const std::string& text, std::vector<std::string>* words) {
   std::string word;
   for (char ch : text) {

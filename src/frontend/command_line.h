@@ -14,6 +14,11 @@
 // a directory that cannot be listed, or deeper than a DOS directory can be.
 bool TranslateWord(const std::string& word, std::string* translated, std::string* why_not);
 
+// The whole command line: each host word translated, then split as DOS splits words. False
+// with a one-line reason naming the word that cannot be translated.
+bool TranslateCommandLine(const std::vector<std::string>& host_words,
+                          std::vector<std::string>* dos_words, std::string* error);
+
 // Appends the words of the text, separated as DOS separates them: by blanks and control
 // characters.
 void SplitWords(const std::string& text, std::vector<std::string>* words);

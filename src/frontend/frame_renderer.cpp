@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstring>
 
-#include "frontend/vga_font.h"
+#include "platform/vga_font.h"
 
 namespace {
 

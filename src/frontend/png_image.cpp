@@ -27,6 +27,8 @@ struct EncodeErrors {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// A picture in text colours (with their palette), or in full colour when palette_rgb is
+// null: its lines then hold red, green and blue bytes.
 struct LinePicture {
   int width_px = 0;
   int height_px = 0;
@@ -86,24 +88,29 @@ bool EncodeLines(png_rw_ptr write, void* sink, const LinePicture& picture, uint8
   }
   if (info == nullptr) png_error(png, "out of memory");
   png_set_write_fn(png, sink, write, FlushNothing);
+  const bool indexed = picture.palette_rgb != nullptr;
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width_px),
-               static_cast<png_uint_32>(picture.height_px), 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (int i = 0; i < 16; ++i)
-    palette[i] = {picture.palette_rgb[i][0], picture.palette_rgb[i][1], picture.palette_rgb[i][2]};
-  png_set_PLTE(png, info, palette, 16);
-  // Text-mode pictures repeat a few glyph patterns in few colours: the fastest compression
-  // without filters finds them at a fraction of the usual cost.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
-  png_set_compression_window_bits(png, 13);
-  png_set_compression_mem_level(png, 6);
+               static_cast<png_uint_32>(picture.height_px), indexed ? 4 : 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) {
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i)
+      palette[i] = {picture.palette_rgb[i][0], picture.palette_rgb[i][1],
+                    picture.palette_rgb[i][2]};
+    png_set_PLTE(png, info, palette, 16);
+    // Text-mode pictures repeat a few glyph patterns in few colours: the fastest
+    // compression without filters finds them at a fraction of the usual cost.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 1);
+    png_set_compression_window_bits(png, 13);
+    png_set_compression_mem_level(png, 6);
+  }
   png_write_info(png, info);
   for (int y = 0; y < picture.height_px; ++y) {
     picture.source(picture.context, y, line);
-    PackLine(line, picture.width_px, packed);
-    png_write_row(png, packed);
+    if (indexed) PackLine(line, picture.width_px, packed);
+    png_write_row(png, indexed ? packed : line);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
@@ -112,7 +119,8 @@ bool EncodeLines(png_rw_ptr write, void* sink, const LinePicture& picture, uint8
 
 // Encodes the picture into an open output; false with *error on any failure.
 bool EncodeInto(OutputFile* file, const LinePicture& picture, std::string* error) {
-  std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
+  std::vector<uint8_t> line(static_cast<size_t>(picture.width_px) *
+                            (picture.palette_rgb != nullptr ? 1 : 3));
   std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
   EncodeErrors errors;
   if (!EncodeLines(WriteToOutput, file, picture, line.data(), packed.data(), &errors)) {
@@ -129,32 +137,35 @@ void ImageLine(const void* context, int y, uint8_t* line) {
               static_cast<size_t>(image->width_px));
 }
 
+bool WritePicture(const std::string& host_path, const LinePicture& picture, std::string* error) {
+  if (picture.width_px <= 0 || picture.height_px <= 0) {
+    *error = "no picture to write to " + host_path;
+    return false;
+  }
+  OutputFile file;
+  std::string reason;
+  bool ok = OutputOpen(host_path, &file, &reason);
+  if (ok && !EncodeInto(&file, picture, &reason)) {
+    OutputDiscard(&file);
+    ok = false;
+  } else if (ok) {
+    ok = OutputClose(&file, &reason);
+  }
+  if (!ok) *error = "cannot write " + host_path + ": " + reason;
+  return ok;
+}
+
 }  // namespace
 
 bool WritePngLines(const std::string& host_path, int width_px, int height_px,
                    const uint8_t palette_rgb[16][3], PngLineSource source, const void* context,
                    std::string* error) {
-  if (width_px <= 0 || height_px <= 0) {
-    *error = "no picture to write to " + host_path;
-    return false;
-  }
-  const LinePicture picture = {width_px, height_px, palette_rgb, source, context};
-  OutputFile file;
-  std::string reason;
-  if (!OutputOpen(host_path, &file, &reason)) {
-    *error = "cannot write " + host_path + ": " + reason;
-    return false;
-  }
-  if (!EncodeInto(&file, picture, &reason)) {
-    OutputDiscard(&file);
-    *error = "cannot write " + host_path + ": " + reason;
-    return false;
-  }
-  if (!OutputClose(&file, &reason)) {
-    *error = "cannot write " + host_path + ": " + reason;
-    return false;
-  }
-  return true;
+  return WritePicture(host_path, {width_px, height_px, palette_rgb, source, context}, error);
+}
+
+bool WritePngRgbLines(const std::string& host_path, int width_px, int height_px,
+                      PngLineSource source, const void* context, std::string* error) {
+  return WritePicture(host_path, {width_px, height_px, nullptr, source, context}, error);
 }
 
 bool WritePngOutput(OutputFile* file, const FrameImage& image, std::string* error) {

@@ -1,4 +1,5 @@
-// Frames as PNG files: indexed colour with the 16 text colours as the palette, 4 bits a pixel.
+// Frames as PNG files: indexed colour with the 16 text colours as the palette, 4 bits a pixel
+// (and full colour for pictures whose colours are mixed, such as thumbnails).
 #pragma once
 
 #include <cstdint>
@@ -23,3 +24,6 @@ using PngLineSource = void (*)(const void* context, int y, uint8_t* line);
 bool WritePngLines(const std::string& host_path, int width_px, int height_px,
                    const uint8_t palette_rgb[16][3], PngLineSource source, const void* context,
                    std::string* error);
+// The same in full colour: each line of width_px pixels as red, green and blue bytes.
+bool WritePngRgbLines(const std::string& host_path, int width_px, int height_px,
+                      PngLineSource source, const void* context, std::string* error);

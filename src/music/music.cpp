@@ -2,13 +2,16 @@
 // module, and the fade-out at the end.
 #include "music/music.h"
 
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <string_view>
 
+#include "platform/audio/audio.h"
 #include "platform/console.h"
 #include "platform/dos/dos.h"
 #include "platform/exit_codes.h"
+#include "platform/speaker.h"
 #include "platform/time_of_day.h"
 #include "screen/error_screen.h"
 #include "settings/paths.h"
@@ -126,6 +129,25 @@ int RandomDataModule(uint32_t seed) {
   uint32_t next = seed * 134775813u + 1u;
   int draw = static_cast<int>((static_cast<uint64_t>(next) * 5) >> 32);
   return draw == 4 ? 2 : draw;
+}
+
+bool ChooseSoundOutput(const SoundOutputChoice& choice, std::string* error) {
+  if (choice.seed_given) MusicUseSeed(choice.seed);
+  if (choice.no_sound) {
+    Music.SoundOff = true;
+    SpeakerAllowDevice(false);
+  }
+  if (!choice.capture_wav.empty()) {
+    AudioUseCapture(choice.capture_wav);
+    return AudioOpen(kSpeakerRate_hz, error);
+  }
+  if (choice.try_device && !AudioOpen(kSpeakerRate_hz, error)) {
+    std::fprintf(stderr, "vekview: %s; going on without music\n", error->c_str());
+    error->clear();
+    Music.SoundOff = true;
+    SpeakerAllowDevice(false);
+  }
+  return true;
 }
 
 void MusicUseSeed(uint32_t seed) {

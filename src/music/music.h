@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "music/kit.h"
 #include "music/music_state.h"
@@ -13,6 +14,19 @@
 void StartMusic();
 // Fades the music out over 63 steps 30 ms apart, then stops it and releases card and module.
 void StopMusic();
+
+// What the command line asks of the sound, before the screen opens.
+struct SoundOutputChoice {
+  bool no_sound = false;    // no music, whatever the settings say; the speaker stays silent
+  bool try_device = false;  // without a sound device, go on without music (said on stderr)
+  std::string capture_wav;  // write what would be heard to this WAV file instead of playing it
+  bool seed_given = false;  // RANDOM's choice of module from this seed, not the time of day
+  uint32_t seed = 0;
+};
+// Opens the audio output the choice asks for (the device itself opens when the music
+// starts, unless try_device wants to know now). False with the reason when a capture file
+// cannot be written.
+bool ChooseSoundOutput(const SoundOutputChoice& choice, std::string* error);
 
 // RANDOM's seed: by default the time of day when the module is chosen; a given seed makes
 // the choice repeatable.

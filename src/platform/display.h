@@ -20,7 +20,8 @@ class Display {
   virtual void Present(int64_t time_us) = 0;
   // Waits at most timeout_us of host time for input and puts the keys that have arrived
   // by now into the keyboard buffer (KeyboardPush*), in the order they arrived. Returns
-  // true when a key was put in. Must not block when timeout_us is 0.
+  // true when a key was put in, or an end of the run was asked for (ProcessRequestEnd),
+  // which is only latched here. Must not block when timeout_us is 0.
   virtual bool PollInput(int64_t timeout_us) = 0;
   // True when no key will ever arrive again (a key script used up): a program waiting
   // for a key then ends the run.

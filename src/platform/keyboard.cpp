@@ -27,8 +27,12 @@ bool Push(BufferedKey key) {
   return true;
 }
 
+// Takes what the host has sent. An end of the run asked for from outside (the window
+// closed, a signal) is acted on here, at the program's own wait for a key.
 bool FetchFromHost() {
-  return ClockPollInput() && count > 0;
+  const bool arrived = ClockPollInput();
+  ProcessActOnEndRequest();
+  return arrived && count > 0;
 }
 
 // The program waits for a key and none will ever come.
@@ -39,13 +43,16 @@ void EndIfInputEnded() {
 }  // namespace
 
 bool KeyPressed() {
+  ProcessActOnEndRequest();
   if (count > 0 || FetchFromHost()) return true;
   EndIfInputEnded();
   ClockWaitInputUntilUs(ClockNowUs() + 1000);
+  ProcessActOnEndRequest();
   return count > 0;
 }
 
 uint8_t ReadKey() {
+  ProcessActOnEndRequest();
   while (count == 0 && !FetchFromHost()) {
     EndIfInputEnded();
     // The clock runs the frame starts on the way, so the screen keeps being presented.

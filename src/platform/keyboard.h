@@ -37,6 +37,8 @@ inline constexpr int kKeyboardBufferKeys = 15;
 bool KeyPressed();
 // Waits for a key and takes its next byte.
 uint8_t ReadKey();
+// Both first end the run when an end has been asked for from outside the program (the
+// window closed, a signal: platform/process.h).
 
 // One key as a front end delivers it.
 struct Key {

@@ -22,11 +22,37 @@ void ProcessNoteAtEnd(const std::string& note);
 // The notes made so far, in order; for tests.
 const std::vector<std::string>& ProcessNotes();
 
+// Ends the run with the exit code, or with that of an end requested at once (below) that
+// came before it: a signal during the closing animation still ends the run by the signal.
 [[noreturn]] void EndProcess(int exit_code);
 
-// The user asked from outside the program to end the run (closed the window). The program
-// registers how its own end goes (the music fades out first); without a handler, or when
-// the handler returns, the run ends at once with the exit code.
+// ---- Ends asked for from outside the program's own flow ---------------------------------
+// The window closed, a signal, the display connection lost: such a request arrives while
+// the program is anywhere, even inside an emulated port read or a host event handler, so
+// it is only latched there. The keyboard acts on it at its next wait (KeyPressed,
+// ReadKey), the moment a DOS program would have been interrupted from the keyboard, so the
+// end runs from the program's own flow. The first request counts; later ones change
+// nothing.
+
+// The user asked to end the run (closed the window): it ends as the program's own end
+// does, the registered handler running first (the music fades out), with the exit code.
 using EndRequestHandler = void (*)(int exit_code);
 void ProcessOnEndRequest(EndRequestHandler handler);
-[[noreturn]] void ProcessRequestEnd(int exit_code);
+void ProcessRequestEnd(int exit_code);
+// The run cannot go on (the display is gone): it ends at once, without the handler.
+void ProcessRequestEndAtOnce(int exit_code);
+// From now on SIGINT, SIGTERM and SIGHUP request an end at once (a signal ignored when the
+// run started stays ignored). The run then ends by that signal itself, as it would have
+// without the handler, once the end hooks have written every output; its exit code is
+// 128 + the signal's number.
+void ProcessCatchEndSignals();
+
+// Ends the process by the signal itself, as its default action would have, so a shell sees
+// that the signal ended it (and a loop of runs stops at Ctrl-C, as it would for any
+// program). Runs nothing else; safe in a signal handler.
+[[noreturn]] void ProcessDieBy(int sig);
+
+// True when an end has been requested and not yet acted on.
+bool ProcessEndRequested();
+// Ends the run when an end has been requested; returns at once when none has.
+void ProcessActOnEndRequest();

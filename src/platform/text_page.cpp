@@ -1,3 +1,57 @@
 #include "platform/text_page.h"
 
-uint8_t TextPage[kTextPageBytes] = {};
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t> storage(kTextPageBytes, 0);
+bool extended_page = false;
+
+void UseStorage() {
+  TextPage = storage.data();
+  TextPageMask = static_cast<uint32_t>(storage.size() - 1);
+}
+
+}  // namespace
+
+uint8_t* TextPage = storage.data();
+uint32_t TextPageMask = kTextPageBytes - 1;
+
+uint32_t TextPageBytes() {
+  return TextPageMask + 1;
+}
+
+uint32_t DisplayMemoryBytes() {
+  return extended_page ? TextPageBytes() : kDisplayMemoryBytes;
+}
+
+void TextPageUseExtended(bool extended) {
+  extended_page = extended;
+  TextPageClear();
+}
+
+bool TextPageExtended() {
+  return extended_page;
+}
+
+void TextPageClear() {
+  if (storage.size() != kTextPageBytes) {
+    storage.assign(kTextPageBytes, 0);
+    storage.shrink_to_fit();
+  } else {
+    std::memset(storage.data(), 0, storage.size());
+  }
+  UseStorage();
+}
+
+bool TextPageRoomFor(int64_t offset) {
+  if (!extended_page) return true;
+  const uint64_t end = static_cast<uint64_t>(offset) + 2;
+  if (end > kMaxTextPageBytes) return false;
+  size_t size = storage.size();
+  while (size < end) size *= 2;
+  storage.resize(size, 0);
+  UseStorage();
+  return true;
+}

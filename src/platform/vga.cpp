@@ -1,5 +1,7 @@
 #include "platform/vga.h"
 
+#include <cstring>
+
 #include "platform/clock.h"
 #include "platform/vga_timing.h"
 
@@ -41,6 +43,8 @@ int64_t PhaseStartUs(int64_t phase) {
 constexpr int kSpinReads = 16;
 
 uint8_t ReadInputStatus() {
+  // A read of input status 1 puts the attribute controller's flip-flop back to the index.
+  Vga.attr_data_next = false;
   int64_t phase = StatusPhaseAt(ClockNowUs());
   // A busy loop on this register reads the same value over and over until the beam moves
   // on. Instead of spinning, a run of reads that all see one phase sleeps, once it is
@@ -63,28 +67,71 @@ uint8_t ReadInputStatus() {
   return (phase & 1) ? kStatusRetrace : 0;
 }
 
+// The registers of the 80 x 25 colour text mode with 400 scan lines, as the mode set
+// programs them.
+constexpr uint8_t kTextModeCrtc[kCrtcStandardRegisters] = {
+    0x5F, 0x4F, 0x50, 0x82, 0x55, 0x81, 0xBF, 0x1F, 0x00, 0x4F, 0x0D, 0x0E, 0x00,
+    0x00, 0x00, 0x00, 0x9C, 0x8E, 0x8F, 0x28, 0x1F, 0x96, 0xB9, 0xA3, 0xFF};
+constexpr uint8_t kTextModeSeq[kSeqRegisters] = {0x03, 0x00, 0x03, 0x00, 0x02};
+constexpr uint8_t kTextModeAttr[kAttrRegisters] = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38, 0x39, 0x3A,
+    0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x0C, 0x00, 0x0F, 0x08, 0x00};
+
+// The CRTC register a write to 3D5h reaches; null for an index the adapter has not.
+uint8_t* CrtcRegister(uint8_t index) {
+  if (index < kCrtcStandardRegisters) return &Vga.crtc[index];
+  if (!Vga.extended) return nullptr;
+  if (index == kCrtcOffsetExtension) return &Vga.crtc_offset_extension;
+  if (index == kCrtcStartExtension) return &Vga.crtc_start_extension;
+  return nullptr;
+}
+
+void WriteAttributeController(uint8_t value) {
+  if (!Vga.attr_data_next) {
+    Vga.attr_index = value & 0x3F;
+  } else {
+    const uint8_t index = Vga.attr_index & 0x1F;
+    if (index < kAttrRegisters) Vga.attr[index] = value;
+  }
+  Vga.attr_data_next = !Vga.attr_data_next;
+}
+
 }  // namespace
 
 void VgaResetRegisters() {
-  for (uint8_t& r : Vga.crtc) r = 0;
-  Vga.crtc[0x09] = 0x4F;              // maximum scan line: 16-pixel character rows
-  Vga.crtc[kCrtcCursorStart] = 0x0D;  // the BIOS cursor of the 400-line text mode
-  Vga.crtc[kCrtcCursorEnd] = 0x0E;
+  std::memcpy(Vga.crtc, kTextModeCrtc, sizeof Vga.crtc);
+  Vga.crtc_offset_extension = 0;
+  Vga.crtc_start_extension = 0;
   Vga.crtc_index = 0;
+  std::memcpy(Vga.seq, kTextModeSeq, sizeof Vga.seq);
+  Vga.seq_index = 0;
+  std::memcpy(Vga.attr, kTextModeAttr, sizeof Vga.attr);
+  Vga.attr_index = kAttrPaletteAddressSource;
+  Vga.attr_data_next = false;
   Vga.dac_write_index = Vga.dac_read_index = 0;
   Vga.dac_component = 0;
   Vga.dac_reading = false;
-  for (int i = 0; i < 16; ++i) Vga.attr_palette[i] = kDefaultAttrPalette[i];
   LoadDefaultDac();
 }
 
 void PortOut(uint16_t port, uint8_t value) {
   switch (port) {
+    case kPortAttrIndexData:
+      WriteAttributeController(value);
+      break;
+    case kPortSeqIndex:
+      Vga.seq_index = value & 0x07;
+      break;
+    case kPortSeqData:
+      if (Vga.seq_index < kSeqRegisters) Vga.seq[Vga.seq_index] = value;
+      break;
     case kPortCrtcIndex:
-      Vga.crtc_index = value & 0x1F;
+      // The VGA decodes five bits of the index; the extended machine all eight, for its
+      // extension registers.
+      Vga.crtc_index = Vga.extended ? value : static_cast<uint8_t>(value & 0x1F);
       break;
     case kPortCrtcData:
-      if (Vga.crtc_index < sizeof(Vga.crtc)) Vga.crtc[Vga.crtc_index] = value;
+      if (uint8_t* reg = CrtcRegister(Vga.crtc_index)) *reg = value;
       break;
     case kPortDacReadIndex:
       Vga.dac_read_index = value;
@@ -118,10 +165,22 @@ uint8_t PortIn(uint16_t port) {
   switch (port) {
     case kPortInputStatus1:
       return ReadInputStatus();
+    case kPortAttrIndexData:
+      return Vga.attr_index;
+    case kPortAttrDataRead: {
+      const uint8_t index = Vga.attr_index & 0x1F;
+      return index < kAttrRegisters ? Vga.attr[index] : 0xFF;
+    }
+    case kPortSeqIndex:
+      return Vga.seq_index;
+    case kPortSeqData:
+      return Vga.seq_index < kSeqRegisters ? Vga.seq[Vga.seq_index] : 0xFF;
     case kPortCrtcIndex:
       return Vga.crtc_index;
-    case kPortCrtcData:
-      return Vga.crtc_index < sizeof(Vga.crtc) ? Vga.crtc[Vga.crtc_index] : 0xFF;
+    case kPortCrtcData: {
+      const uint8_t* reg = CrtcRegister(Vga.crtc_index);
+      return reg != nullptr ? *reg : 0xFF;
+    }
     case kPortDacReadIndex:
       return Vga.dac_reading ? 3 : 0;
     case kPortDacWriteIndex:
@@ -139,8 +198,10 @@ uint8_t PortIn(uint16_t port) {
   }
 }
 
-uint16_t VgaStartAddress() {
-  return static_cast<uint16_t>(Vga.crtc[kCrtcStartHigh] << 8 | Vga.crtc[kCrtcStartLow]);
+uint32_t VgaStartAddress() {
+  uint32_t start = static_cast<uint32_t>(Vga.crtc[kCrtcStartHigh] << 8 | Vga.crtc[kCrtcStartLow]);
+  if (Vga.extended) start |= static_cast<uint32_t>(Vga.crtc_start_extension) << 16;
+  return start;
 }
 
 uint8_t VgaPresetRowScan() {
@@ -154,4 +215,72 @@ uint16_t VgaCursorAddress() {
 bool VgaCursorVisible() {
   uint8_t start = Vga.crtc[kCrtcCursorStart];
   return (start & 0x20) == 0 && (start & 0x1F) <= (Vga.crtc[kCrtcCursorEnd] & 0x1F);
+}
+
+int VgaRowWidthCells() {
+  int words = Vga.crtc[kCrtcOffset];
+  if (Vga.extended) words |= ((Vga.crtc_offset_extension >> 4) & 0x03) << 8;
+  return words * 2;
+}
+
+int VgaShownColumns() {
+  return Vga.crtc[kCrtcHorizontalDisplayEnd] + 1;
+}
+
+int VgaShownScanLines() {
+  const uint8_t overflow = Vga.crtc[kCrtcOverflow];
+  const int end = Vga.crtc[kCrtcVerticalDisplayEnd] | ((overflow >> 1) & 1) << 8 |
+                  ((overflow >> 6) & 1) << 9;
+  return end + 1;
+}
+
+int VgaCellHeight_px() {
+  return (Vga.crtc[kCrtcMaxScanLine] & 0x1F) + 1;
+}
+
+int VgaCellWidth_px() {
+  return (Vga.seq[kSeqClockingMode] & 0x01) ? 8 : 9;
+}
+
+int VgaPanning_px() {
+  const int value = Vga.attr[kAttrHorizontalPanning] & 0x0F;
+  if (VgaCellWidth_px() == 8) return value & 0x07;
+  return value < 8 ? value + 1 : 0;
+}
+
+bool VgaBlinkEnabled() {
+  return (Vga.attr[kAttrModeControl] & kAttrModeBlinkEnable) != 0;
+}
+
+bool VgaLineGraphics() {
+  return (Vga.attr[kAttrModeControl] & kAttrModeLineGraphics) != 0;
+}
+
+bool VgaScreenOn() {
+  return (Vga.attr_index & kAttrPaletteAddressSource) != 0;
+}
+
+uint8_t VgaColorDacIndex(uint8_t text_colour) {
+  const uint8_t colour = text_colour & Vga.attr[kAttrColorPlaneEnable] & 0x0F;
+  const uint8_t palette = Vga.attr[colour] & 0x3F;
+  const uint8_t select = Vga.attr[kAttrColorSelect];
+  // Bits 6-7 of the DAC register come from the colour select register; bits 4-5 too when
+  // the mode control register's bit 7 says so.
+  if (Vga.attr[kAttrModeControl] & 0x80)
+    return static_cast<uint8_t>((select & 0x0C) << 4 | (select & 0x03) << 4 | (palette & 0x0F));
+  return static_cast<uint8_t>((select & 0x0C) << 4 | palette);
+}
+
+uint32_t VgaFontMapOffset(int map) {
+  // Maps 0-3 lie at 0, 16, 32 and 48 KB, maps 4-7 8 KB above each.
+  static constexpr uint32_t kMapOffset[kFontMaps] = {0x0000, 0x4000, 0x8000, 0xC000,
+                                                     0x2000, 0x6000, 0xA000, 0xE000};
+  return kMapOffset[map & 7];
+}
+
+const uint8_t* VgaGlyph(uint8_t ch, uint8_t attr) {
+  const uint8_t select = Vga.seq[kSeqCharMapSelect];
+  const int map = (attr & 0x08) ? ((select >> 2) & 0x03) | ((select >> 3) & 0x04)
+                                : (select & 0x03) | ((select >> 2) & 0x04);
+  return Vga.font + VgaFontMapOffset(map) + static_cast<uint32_t>(ch) * kGlyphBytes;
 }

@@ -31,10 +31,10 @@ int32_t WrapSub(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-// (row - 1) * 160 + (column - 1) * 2 modulo 2^32; PokeCell keeps the low 16 bits, which is
-// the same as taking the exact value modulo 65536.
-uint32_t CellOffset(int32_t column, int32_t row) {
-  return (static_cast<uint32_t>(row) - 1u) * kRowBytes + (static_cast<uint32_t>(column) - 1u) * 2u;
+// (row - 1) * 160 + (column - 1) * 2, exact; PokeCell keeps the low 16 bits on the VGA's
+// page, which is the same as taking it modulo 65536, and a larger page grows to hold it.
+int64_t CellOffset(int32_t column, int32_t row) {
+  return (static_cast<int64_t>(row) - 1) * kRowBytes + (static_cast<int64_t>(column) - 1) * 2;
 }
 
 void BlankCell(int32_t column, int32_t row) {
@@ -297,7 +297,7 @@ size_t DrawGlyphRun(std::string_view text, size_t pos) {
   int32_t max_row = Ansi.AnsiMaxRow;
   const uint8_t attr = TextAttr;
   // Cells of a row and of the row below follow each other, so the offset only steps on.
-  uint32_t offset = CellOffset(column, row);
+  int64_t offset = CellOffset(column, row);
   while (pos < text.size()) {
     const auto glyph = static_cast<uint8_t>(text[pos]);
     if (!IsPlainGlyph(glyph)) break;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/dos/dos.h"
+#include "settings/settings_state.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ std::string LookupSetting(std::string_view file, std::string_view section, std::
   wanted.append(CountryUpperCase(section)).push_back(']');
   std::string value;
   DosTextFile text;
-  *error = DosTextOpen(file, text);
+  *error = OpenSettingsText(file, text);
   if (*error != kDosOk) return {};
 
   bool in_section = false;

@@ -1,5 +1,6 @@
 #include "shell/main_sequence.h"
 
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -7,6 +8,7 @@
 #include "browser/file_list.h"
 #include "browser/picker.h"
 #include "browser/viewer.h"
+#include "music/kit.h"
 #include "music/music.h"
 #include "platform/bios.h"
 #include "platform/console.h"
@@ -14,6 +16,8 @@
 #include "platform/exit_codes.h"
 #include "platform/process.h"
 #include "platform/short_string.h"
+#include "screen/ansi.h"
+#include "screen/display_helpers.h"
 #include "screen/error_screen.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
@@ -175,7 +179,7 @@ void ReadEdgeSounds() {
 
 void RunMainSequence() {
   if (!LocateProgramDir()) EndWithError(kProgramDataNotFound, nullptr);
-  if (!FileExists(SettingsFile())) EndWithError(kSettingsFileMissing, nullptr);
+  if (!SettingsFileExists()) EndWithError(kSettingsFileMissing, nullptr);
   Music.SoundCard =
       static_cast<uint16_t>(ReadSettingNumber(SettingsFile(), "SOUND", "SOUNDCARD", 1));
   if (Music.SoundCard == 0 || Music.SoundCard > kNoSoundCard || Music.SoundOff)
@@ -199,4 +203,31 @@ void RunMainSequence() {
   if (Music.SoundCard != kNoSoundCard) StopMusic();
   ConGotoXY(1, 22);
   EndProcess(0);
+}
+
+namespace {
+
+void EndAsTheProgramDoes(int) {
+  if (Music.SoundCard != kNoSoundCard) StopMusic();
+}
+
+}  // namespace
+
+void RunProgram() {
+  ProcessOnEndRequest(EndAsTheProgramDoes);
+  CheckDisplayMode();
+  AnsiInit();
+  KitPrepare();
+  RunMainSequence();
+}
+
+void WarnOfLfSettingsFile() {
+  if (!LocateProgramDir() || !SettingsFileLacksCr(SettingsFile())) return;
+  int error = 0;
+  std::string name = DosHostPath(SettingsFile(), &error);
+  if (name.empty()) name = SettingsFile();
+  std::fprintf(stderr,
+               "vekview: warning: %s has no CR: its lines must end in CR LF, or the settings "
+               "reader sees it as one line and every setting reads as empty\n",
+               name.c_str());
 }

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/process.h"
+
 namespace {
 
 // Alternate screen, autowrap off, cursor hidden.
@@ -84,22 +86,10 @@ void EnterNow() {
   WriteRaw(kEnterSequence, sizeof kEnterSequence - 1);
 }
 
-// Ends the process by the signal itself, so a shell sees that the signal ended it (and a
-// loop of runs stops at Ctrl-C, as it would for any program).
-void DieBy(int sig) {
-  signal(sig, SIG_DFL);
-  sigset_t mask;
-  sigemptyset(&mask);
-  sigaddset(&mask, sig);
-  sigprocmask(SIG_UNBLOCK, &mask, nullptr);
-  raise(sig);
-  _exit(128 + sig);
-}
-
 void OnTerminate(int sig) {
   if (active) RestoreNow();
   active = 0;
-  DieBy(sig);
+  ProcessDieBy(sig);
 }
 
 void OnCrash(int sig) {

@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/window/sdl_library.h"
+#include "frontend/window/sdl_video.h"
 
 bool FrameTexture::Create(SDL_Renderer* renderer, int width_px, int height_px) {
   Destroy();

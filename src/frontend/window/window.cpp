@@ -11,10 +11,12 @@
 #include "frontend/dump.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/window/frame_texture.h"
-#include "frontend/window/sdl_library.h"
+#include "frontend/window/sdl_video.h"
 #include "frontend/window/window_geometry.h"
 #include "frontend/window/window_keys.h"
+#include "frontend/window/x11_connection.h"
 #include "platform/clock.h"
+#include "platform/exit_codes.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 
@@ -57,6 +59,9 @@ class WindowDisplay : public Display {
       return false;
     }
     if (!LoadSdl(error)) return false;
+    // A signal ends a window run as it ends a terminal run, with every output written.
+    ProcessCatchEndSignals();
+    CatchX11ConnectionLoss();
     if (Sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) {
       *error = SdlReason("cannot start SDL video");
       return false;
@@ -107,6 +112,7 @@ class WindowDisplay : public Display {
                             frame_width_px_ * geometry.scale, kScreenHeightPx * geometry.scale);
       if (scaled_ != nullptr) Sdl.SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
     }
+    WatchX11Connection(window_);
     Sdl.ShowWindow(window_);
     Sdl.StartTextInput();
     return true;
@@ -145,6 +151,7 @@ class WindowDisplay : public Display {
   }
 
   void Present(int64_t time_us) override {
+    if (X11ConnectionLost()) return;
     const CellView view = CaptureCellView(time_us);
     if (!NeedsPresent(view)) return;
     RenderCellView(view, settings_.cell_width_px, &image_);
@@ -155,6 +162,10 @@ class WindowDisplay : public Display {
   }
 
   bool PollInput(int64_t timeout_us) override {
+    if (X11ConnectionLost()) {
+      SleepUs(timeout_us);
+      return false;
+    }
     bool queued = TakeEvents();
     if (queued || timeout_us <= 0) return queued;
     const int64_t start_us = ClockNowUs();
@@ -172,7 +183,8 @@ class WindowDisplay : public Display {
 
   void Close(int) override {
     const std::string text = FinalScreenText(CaptureCellView(ClockNowUs()));
-    Destroy();
+    // Nothing more goes to a server that is gone.
+    if (!X11ConnectionLost()) Destroy();
     // What the last screen said stays readable in the terminal the program started from.
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
@@ -225,9 +237,11 @@ class WindowDisplay : public Display {
     switch (event.type) {
       case SDL_QUIT:
         // Closing the window ends the run the way the program's own end does (the music
-        // fades out); the window is gone at once.
+        // fades out), at the keyboard's next wait; the window is gone at once. A wait for
+        // input ends with it.
         if (window_ != nullptr) Sdl.HideWindow(window_);
-        ProcessRequestEnd(0);
+        ProcessRequestEnd(kExitNormal);
+        return true;
       case SDL_KEYDOWN: {
         Key key;
         if (!MapKeyDown(event.key.keysym.sym, event.key.keysym.mod, &key)) return false;
@@ -281,7 +295,9 @@ class WindowDisplay : public Display {
 bool WindowDisplayServerReachable() {
   if (!DisplayServerNamed()) return false;
   std::string error;
-  if (!LoadSdl(&error) || Sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (!LoadSdl(&error)) return false;
+  CatchX11ConnectionLoss();
+  if (Sdl.InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // A framebuffer console that SDL could draw on is no display server.
   const char* driver = Sdl.GetCurrentVideoDriver();
   const bool server =

@@ -1,9 +1,6 @@
 // The host's sound device through SDL audio; the only place that includes it. SDL is
-// loaded when the device opens: it brings the libraries of every sound and video system
-// it supports, which would cost several milliseconds at every start, also of runs that
-// play nothing (headless, the terminal without a sound card, --export).
+// loaded when the device opens (platform/sdl_library.h).
 #include <SDL.h>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <time.h>
 #include <unistd.h>
@@ -12,12 +9,12 @@
 #include <cstring>
 
 #include "platform/audio/internal.h"
+#include "platform/sdl_library.h"
 
 namespace {
 
 // The SDL functions the device uses, from the library loaded at the first open.
 struct SdlAudio {
-  decltype(&SDL_SetHint) SetHint = nullptr;
   decltype(&SDL_InitSubSystem) InitSubSystem = nullptr;
   decltype(&SDL_QuitSubSystem) QuitSubSystem = nullptr;
   decltype(&SDL_GetError) GetError = nullptr;
@@ -29,31 +26,22 @@ struct SdlAudio {
 };
 SdlAudio sdl;
 
-template <typename Function>
-bool Resolve(void* library, const char* name, Function* function) {
-  *function = reinterpret_cast<Function>(dlsym(library, name));
-  return *function != nullptr;
-}
-
-bool LoadSdl(std::string* error) {
+bool LoadSdlAudio(std::string* error) {
   if (sdl.UnlockAudioDevice != nullptr) return true;
-  void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    *error = std::string("no sound device: cannot load SDL2: ") + dlerror();
+  if (!SdlLoad(error)) {
+    *error = "no sound device: " + *error;
     return false;
   }
   SdlAudio loaded;
-  if (!Resolve(library, "SDL_SetHint", &loaded.SetHint) ||
-      !Resolve(library, "SDL_InitSubSystem", &loaded.InitSubSystem) ||
-      !Resolve(library, "SDL_QuitSubSystem", &loaded.QuitSubSystem) ||
-      !Resolve(library, "SDL_GetError", &loaded.GetError) ||
-      !Resolve(library, "SDL_OpenAudioDevice", &loaded.OpenAudioDevice) ||
-      !Resolve(library, "SDL_CloseAudioDevice", &loaded.CloseAudioDevice) ||
-      !Resolve(library, "SDL_PauseAudioDevice", &loaded.PauseAudioDevice) ||
-      !Resolve(library, "SDL_LockAudioDevice", &loaded.LockAudioDevice) ||
-      !Resolve(library, "SDL_UnlockAudioDevice", &loaded.UnlockAudioDevice)) {
+  if (!SdlResolve("SDL_InitSubSystem", &loaded.InitSubSystem) ||
+      !SdlResolve("SDL_QuitSubSystem", &loaded.QuitSubSystem) ||
+      !SdlResolve("SDL_GetError", &loaded.GetError) ||
+      !SdlResolve("SDL_OpenAudioDevice", &loaded.OpenAudioDevice) ||
+      !SdlResolve("SDL_CloseAudioDevice", &loaded.CloseAudioDevice) ||
+      !SdlResolve("SDL_PauseAudioDevice", &loaded.PauseAudioDevice) ||
+      !SdlResolve("SDL_LockAudioDevice", &loaded.LockAudioDevice) ||
+      !SdlResolve("SDL_UnlockAudioDevice", &loaded.UnlockAudioDevice)) {
     *error = "no sound device: the SDL2 library lacks its audio functions";
-    dlclose(library);
     return false;
   }
   sdl = loaded;
@@ -105,9 +93,7 @@ void RestoreStderr(int saved) {
 }
 
 bool OpenDevice(uint32_t rate_hz, SDL_AudioSpec* got, std::string* error) {
-  if (!LoadSdl(error)) return false;
-  // SDL must not take over SIGINT and SIGTERM: the front end restores the terminal there.
-  sdl.SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (!LoadSdlAudio(error)) return false;
   if (sdl.InitSubSystem(SDL_INIT_AUDIO) != 0) {
     *error = std::string("no sound device: ") + sdl.GetError();
     return false;

@@ -9,9 +9,10 @@
 // Fills a block of interleaved stereo frames with the music and the speaker.
 // first_frame >= 0: the block starts at that frame of a stream whose frame k lies at
 // origin_us + k / rate seconds on the clock (the capture output), so speaker changes land
-// on the frame of the moment they were made. first_frame < 0: the device's stream, whose blocks are
-// played some time after they are mixed; the speaker's changes keep their spacing there,
-// counted from the first change the device sees after a silence.
+// on the frame of the moment they were made. first_frame < 0: the device's stream, whose
+// blocks are played some time after they are mixed; the speaker's changes keep their
+// spacing there, counted from the first change the device sees after a silence, which
+// plays one block (of this block's size) after the start of the block that saw it.
 void AudioMixBlock(int16_t* stereo, size_t frames, uint32_t rate_hz, int64_t first_frame,
                    int64_t origin_us);
 // Queues a speaker change made at time_us (lock held).

@@ -86,11 +86,16 @@ void AudioMixBlock(int16_t* stereo, size_t frames, uint32_t rate_hz, int64_t fir
                    int64_t origin_us) {
   MixMusic(stereo, frames);
   bool device = first_frame < 0;
+  const double frame_us = 1e6 / rate_hz;
   if (device && mixer.device_idle && mixer.event_count > 0) {
-    mixer.device_us = static_cast<double>(mixer.events[mixer.event_head].time_us);
+    // The device asks for its next block about one block after this one, and by then the
+    // program has made every change of the time this block would cover: the first change
+    // after a silence plays from the start of the next block, so no change reaches the
+    // mixer after its moment has been mixed (a 2 ms click would last a whole block).
+    mixer.device_us = static_cast<double>(mixer.events[mixer.event_head].time_us) -
+                      static_cast<double>(frames) * frame_us;
     mixer.device_idle = false;
   }
-  const double frame_us = 1e6 / rate_hz;
   const uint32_t step_base = rate_hz;
   for (size_t i = 0; i < frames; ++i) {
     while (mixer.event_count > 0) {

@@ -69,7 +69,8 @@ std::string DosPathForMessages(std::string_view path);
 // A host path (absolute, or relative to the host's working directory) as a DOS path:
 // the drive whose host directory holds it, then each component by its DOS name. Empty
 // when it lies outside every drive or does not exist; *why_not (when given) then tells
-// which, in a few words that follow the path in a message ("lies outside every drive").
+// which, in a few words that follow the path in a message ("lies outside every drive;
+// map a drive to it with VEKVIEW_DRIVES").
 std::string DosPathFromHost(const std::string& host_path, std::string* why_not = nullptr);
 // The host directory that a drive letter (1 = A) stands for; empty when it has none.
 std::string DosDriveHostDir(int drive);
@@ -127,6 +128,15 @@ std::string DosProgramPath();
 void DosSetCommandLine(const std::vector<std::string>& words);
 const std::vector<std::string>& DosCommandWords();
 
+// The DOS view as a program started from the host finds it: the drives of the map (as
+// DosMountDrives takes it; a letter whose directory is missing is said on standard
+// error, since it reads as a drive without its disk), the drive and directory of the
+// host's working directory current, the running program's own file (its DOS path and
+// name; invoked_as, the name it was started by, where the system cannot tell its file),
+// and the host environment. False with the reason for a map that cannot be read.
+bool DosStartFromHost(const char* drive_map, const char* home, const char* invoked_as,
+                      const char* const* host_environment, std::string* error);
+
 // ---- Files --------------------------------------------------------------------------
 
 struct DosFile {
@@ -134,6 +144,10 @@ struct DosFile {
 };
 
 int DosOpenRead(std::string_view path, DosFile& file);  // kDosOk or an error
+// A host file opened by its host path, outside the drives: for the files the program is
+// given from the host as such (a user's own settings file, an art file to export), which
+// need not lie on any drive. The same rules as DosOpenRead: ordinary files only.
+int DosOpenHostFile(const std::string& host_path, DosFile& file);
 // How many host files DosOpenRead has opened since the program started; for
 // tests and benchmarks that check how often the program reads a file.
 uint64_t DosFilesOpened();
@@ -155,6 +169,7 @@ struct DosTextFile {
 };
 
 int DosTextOpen(std::string_view path, DosTextFile& text);
+int DosTextOpenHostFile(const std::string& host_path, DosTextFile& text);
 bool DosTextEof(DosTextFile& text);
 // True at a line end: the next character is CR, or the text is at its end.
 bool DosTextEoln(DosTextFile& text);

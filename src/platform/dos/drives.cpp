@@ -289,7 +289,7 @@ std::string DosPathFromHost(const std::string& host_path, std::string* why_not) 
     if (best == 0 || root.size() > best_root.size()) best = drive, best_root = root;
   }
   if (best == 0) {
-    reason = "lies outside every drive";
+    reason = "lies outside every drive; map a drive to it with VEKVIEW_DRIVES";
     return {};
   }
   DosPath path;

@@ -1,6 +1,7 @@
-// The VGA's character generator: the IBM VGA 8 x 16 ROM font in code page 437 order,
+// The VGA BIOS's character ROM: the IBM VGA 8 x 16 font in code page 437 order,
 // 16 scan lines per glyph, bit 7 of a line the leftmost dot. The tables are generated at
-// build time (tools/font_table.cpp) from Debian's fonts-pc.
+// build time (tools/font_table.cpp) from Debian's fonts-pc. A mode set loads it into the
+// adapter's font memory, which is what the picture is drawn from.
 #pragma once
 
 #include <cstdint>

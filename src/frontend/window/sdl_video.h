@@ -1,13 +1,11 @@
-// SDL2 for the window, loaded when a window is wanted. SDL pulls in the libraries of every
-// video and sound system it supports, which costs several milliseconds at process start;
-// runs that open no window (terminal, headless, --export) do not pay for them.
+// The SDL functions the window uses, from the SDL library the platform loads when a window
+// is wanted (platform/sdl_library.h).
 #pragma once
 
 #include <SDL2/SDL.h>
 
 #include <string>
 
-// The SDL functions the window uses.
 // clang-format off
 #define VEK_SDL_FUNCTIONS(X)                                                                 \
   X(InitSubSystem) X(QuitSubSystem) X(Quit) X(GetError) X(GetCurrentVideoDriver)             \
@@ -26,6 +24,6 @@ struct SdlLibrary {
 
 extern SdlLibrary Sdl;
 
-// Loads SDL2 (once); false with the reason when the library or one of its functions is
-// missing.
+// Loads SDL2 (once) and takes the window's functions from it; false with the reason when
+// the library or one of its functions is missing.
 bool LoadSdl(std::string* error);

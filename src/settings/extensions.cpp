@@ -1,0 +1,97 @@
+#include "settings/extensions.h"
+
+#include <cstddef>
+
+#include "platform/dos/dos.h"
+#include "settings/settings.h"
+#include "settings/settings_state.h"
+
+namespace {
+
+constexpr char kSection[] = "BEYONDDOS";
+
+constexpr ExtensionInfo kExtensions[] = {
+    {"SAUCEICECOLOURS", "ice-colours", "bright backgrounds where SAUCE sets the iCE flag"},
+    {"SAUCELETTERSPACING", "letter-spacing", "8- or 9-dot cells as SAUCE asks"},
+    {"SAUCEASPECTRATIO", "aspect-ratio", "the 4:3 stretch of legacy art as SAUCE asks"},
+    {"SAUCEFONTNAMES", "font-names", "the font SAUCE names, told in the panel"},
+    {"UNIXLINEENDINGS", "unix-line-ends", "LF-only files read as if each LF were CR LF"},
+    {"SAUCERECORDNOTDRAWN", "sauce-not-drawn", "a SAUCE record is never drawn as art"},
+    {"SAUCEDETAILSPANEL", "sauce-panel", "the picker's panel with the whole SAUCE record"},
+    {"LONGHOSTFILENAMES", "long-names", "host file names in the picker, not 8.3 aliases"},
+};
+static_assert(std::size(kExtensions) == static_cast<size_t>(Extension::kCount));
+
+constexpr size_t kCount = static_cast<size_t>(Extension::kCount);
+
+// Per extension: on, and whether the command line decided it.
+bool on[kCount] = {};
+bool from_command_line[kCount] = {};
+
+bool ParseSwitch(const std::string& value, bool* result) {
+  const std::string v = CountryUpperCase(value);
+  if (v == "ON" || v == "YES" || v == "1") {
+    *result = true;
+    return true;
+  }
+  if (v == "OFF" || v == "NO" || v == "0") {
+    *result = false;
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+const ExtensionInfo& ExtensionAbout(Extension extension) {
+  return kExtensions[static_cast<size_t>(extension)];
+}
+
+void ReadExtensionSettings() {
+  const bool have_file = LocateProgramDir();
+  for (size_t i = 0; i < kCount; ++i) {
+    if (from_command_line[i]) continue;
+    on[i] = false;
+    if (!have_file) continue;
+    int error = kDosOk;
+    const std::string value = LookupSetting(SettingsFile(), kSection, kExtensions[i].key, 3, &error);
+    on[i] = error == kDosOk && value == "ON";
+  }
+}
+
+bool ExtensionOn(Extension extension) {
+  return on[static_cast<size_t>(extension)];
+}
+
+bool SetExtensionFromCommandLine(const std::string& assignment, std::string* error) {
+  const size_t equals = assignment.find('=');
+  const std::string name = assignment.substr(0, equals);
+  bool value = true;
+  if (equals != std::string::npos && !ParseSwitch(assignment.substr(equals + 1), &value)) {
+    *error = "extension '" + assignment + "' must be NAME=on or NAME=off";
+    return false;
+  }
+  for (size_t i = 0; i < kCount; ++i) {
+    if (name == kExtensions[i].option || CountryUpperCase(name) == kExtensions[i].key) {
+      on[i] = value;
+      from_command_line[i] = true;
+      return true;
+    }
+  }
+  std::string names;
+  for (const ExtensionInfo& info : kExtensions)
+    names += std::string(names.empty() ? "" : ", ") + info.option;
+  *error = "unknown extension '" + name + "' (" + names + ")";
+  return false;
+}
+
+void SetEveryExtensionFromCommandLine(bool value) {
+  for (size_t i = 0; i < kCount; ++i) {
+    on[i] = value;
+    from_command_line[i] = true;
+  }
+}
+
+void ResetExtensions() {
+  for (size_t i = 0; i < kCount; ++i) on[i] = from_command_line[i] = false;
+}

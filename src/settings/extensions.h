@@ -1,0 +1,43 @@
+// What the program does beyond the DOS program it was: each extension is a key of the
+// settings file's last section, [BEYONDDOS], and is off when its key is absent, so a
+// settings file of the DOS program gives the DOS program's behaviour exactly. The keys are
+// long and distinctive because the settings reader finds a key inside any line after its
+// section's header: none holds a key of the DOS program or another of these keys.
+// A command-line option overrides each for one run.
+#pragma once
+
+#include <string>
+
+enum class Extension {
+  kIceColours,        // SAUCE iCE flag: bright backgrounds instead of blink
+  kLetterSpacing,     // SAUCE letter spacing: 8 or 9 dots a cell
+  kAspectRatio,       // SAUCE aspect: the window's 4:3 stretch for legacy art
+  kFontNames,         // SAUCE font name shown; IBM VGA used for every name
+  kUnixLineEnds,      // a file with LF line ends and no CR reads each LF as CR LF
+  kSauceNotDrawn,     // the record, its comments and the Ctrl-Z before them are not art
+  kSaucePanel,        // the picker's panel with the whole record
+  kLongNames,         // host names in the picker instead of their 8.3 aliases
+  kCount,
+};
+
+struct ExtensionInfo {
+  const char* key;     // in section BEYONDDOS
+  const char* option;  // the name --extension takes
+  const char* what;    // for the usage text and the settings file's comments
+};
+
+const ExtensionInfo& ExtensionAbout(Extension extension);
+
+// Reads every extension's key from the settings file (empty, or OFF: off; ON: on) unless
+// the command line set it. Without a settings file, every extension is off.
+void ReadExtensionSettings();
+// Whether the extension is on for this run.
+bool ExtensionOn(Extension extension);
+
+// --extension NAME=on|off, and --dos (every extension off): the command line's choice for
+// one run, before the settings are read. False with the reason for an unknown name or
+// value.
+bool SetExtensionFromCommandLine(const std::string& assignment, std::string* error);
+void SetEveryExtensionFromCommandLine(bool on);
+// Every extension back to off and no command-line choice (tests).
+void ResetExtensions();
