@@ -197,12 +197,8 @@ TEST(BrowseE2E, UnreadableDirectoriesAndFilesAreSaidAtTheEnd) {
   b.tree.Write("PROG/LOCKED.ANS", "art\r\n");
   chmod(b.tree.Path("PROG/CLOSED").c_str(), 0311);
   chmod(b.tree.Path("PROG/LOCKED.ANS").c_str(), 0);
-  // The ordinary user may not reach the build tree (a checkout in root's home), so it runs
-  // a copy of the binary from a directory open to everyone.
   TempTree bin_dir;
-  b.setup.binary = bin_dir.Path("vekview");
-  std::filesystem::copy_file(VEK_BINARY, b.setup.binary);
-  chmod(b.setup.binary.c_str(), 0755);
+  b.setup.binary = BinaryOpenToAll(bin_dir);
   AsOrdinaryUser user;  // root would read them all the same
   // "..", CLOSED, LOCKED.ANS: into CLOSED, which lists the drives alone; back to the start
   // (drive A: has no directory), LOCKED.ANS viewed twice; then the end.

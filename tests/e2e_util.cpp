@@ -47,6 +47,13 @@ std::string Snapshot(const std::string& drives) {
 
 }  // namespace
 
+std::string BinaryOpenToAll(const TempTree& dir) {
+  const std::string binary = dir.Path("vekview");
+  std::filesystem::copy_file(VEK_BINARY, binary);
+  chmod(binary.c_str(), 0755);
+  return binary;
+}
+
 std::string ReadHostFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;

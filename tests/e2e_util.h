@@ -30,6 +30,11 @@ struct RunResult {
 // Runs vekview --display=headless with dumps and a frame log written outside the tree.
 RunResult RunVekview(const RunSetup& setup);
 
+// A copy of the vekview binary just built, in dir and open to everyone, for a test that
+// acts as an ordinary user: that user may not reach the build tree (a checkout in root's
+// home). Its path.
+std::string BinaryOpenToAll(const TempTree& dir);
+
 // The whole content of a host file; empty when it cannot be read.
 std::string ReadHostFile(const std::string& path);
 

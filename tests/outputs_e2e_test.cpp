@@ -115,12 +115,8 @@ TEST_F(OutputsE2E, ALinkToAFileStaysALinkToTheNewFile) {
 // written in place, and is refused with the reason, before anything else happens.
 TEST_F(OutputsE2E, AFileInADirectoryThatIsNotWritableIsRefusedAndStays) {
   out_.MakeDir("ro");
-  // The ordinary user may not reach the build tree (a checkout in root's home), so it runs
-  // a copy of the binary from a directory open to everyone.
   TempTree bin_dir;
-  const std::string binary = bin_dir.Path("vekview");
-  std::filesystem::copy_file(VEK_BINARY, binary);
-  chmod(binary.c_str(), 0755);
+  const std::string binary = BinaryOpenToAll(bin_dir);
   struct Refused {
     std::vector<std::string> options;
     std::string name;

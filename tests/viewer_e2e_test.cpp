@@ -333,13 +333,8 @@ TEST_F(ViewerE2E, UnreadableFileShowsNothingAndWaitsForEscape) {
   chmod(tree_.Path("LOCKED.ANS").c_str(), 0);
   tree_.Link("LOCKED.ANS", "LINK.ANS");
   chmod(tree_.root().c_str(), 0755);
-  // The ordinary user may not reach the build tree (a checkout in root's home), so it runs
-  // a copy of the binary from a directory open to everyone.
   TempTree bin_dir;
-  chmod(bin_dir.root().c_str(), 0755);
-  const std::string binary = bin_dir.Path("vekview");
-  std::filesystem::copy_file(VEK_BINARY, binary);
-  chmod(binary.c_str(), 0755);
+  const std::string binary = BinaryOpenToAll(bin_dir);
   AsOrdinaryUser user;  // root would read it all the same
   ViewRun run = View("LOCKED.ANS", "wait=2000", binary);
   EXPECT_EQ(run.exit_code, 125);
