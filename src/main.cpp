@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
   if (!options.dump.empty() && !OpenDump(options.dump, &dump, &error)) Fail(error);
   dump.cell_width_px = options.cell_width_px;
   // The headless front end writes its own dump (it may hold a snap of the key script).
-  if (kind != DisplayKind::kHeadless && dump.fd >= 0) DumpAtEnd(dump);
+  if (kind != DisplayKind::kHeadless && DumpIsOpen(dump)) DumpAtEnd(dump);
   SoundOutputChoice sound;
   sound.no_sound = options.sound == SoundChoice::kNone;
   sound.try_device = options.sound == SoundChoice::kTry;

@@ -30,8 +30,8 @@ class DosListing : public ::testing::Test {
           "Some Long Name.ans", "some long name.ans", "NAIVE.TXT", "na\xC3\xAFve.txt",
           "caf\xC3\xA9.ans", "12345.678", ".hidden.nfo", "noext", "SUBDIR/INNER.ANS",
           "subdir2/inner.ans", ".DOTDIR/X.ANS"})
-      tree_.File("ART/" + std::string(file), file);
-    tree_.File("ART/HARD.ANS", "hard");
+      tree_.Write("ART/" + std::string(file), file);
+    tree_.Write("ART/HARD.ANS", "hard");
     ASSERT_EQ(link(tree_.Path("ART/HARD.ANS").c_str(), tree_.Path("ART/hard.ans").c_str()), 0);
     tree_.Link("UPPER.ANS", "ART/LINKFILE");
     tree_.Link("SUBDIR", "ART/linkdir");
@@ -49,8 +49,8 @@ class DosListing : public ::testing::Test {
     path.copy(address.sun_path, path.size());
     ASSERT_EQ(bind(socket_, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
     // Listed but not searched: no entry in it can be looked at.
-    tree_.File("ART/NOSEARCH/SHUT.ANS");
-    tree_.Dir("ART/NOSEARCH/SHUTDIR");
+    tree_.Write("ART/NOSEARCH/SHUT.ANS");
+    tree_.MakeDir("ART/NOSEARCH/SHUTDIR");
     chmod(tree_.Path("ART/NOSEARCH").c_str(), 0744);
     MountTree(tree_);
   }
@@ -58,7 +58,7 @@ class DosListing : public ::testing::Test {
     DosUseListedKinds(true);
     if (socket_ >= 0) close(socket_);
   }
-  HostTree tree_;
+  TempTree tree_;
   int socket_ = -1;
 };
 

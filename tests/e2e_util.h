@@ -5,21 +5,7 @@
 #include <string>
 #include <vector>
 
-// A temporary host directory, removed with everything in it at the end of the test.
-class TempTree {
- public:
-  TempTree();
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-  const std::string& root() const { return root_; }
-  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
-  void Write(const std::string& relative, const std::string& content) const;
-  void MakeDir(const std::string& relative) const;
-
- private:
-  std::string root_;
-};
+#include "temp_tree.h"
 
 struct RunSetup {
   std::string cwd;                         // host working directory of the run
@@ -43,6 +29,11 @@ struct RunResult {
 
 // Runs vekview --display=headless with dumps and a frame log written outside the tree.
 RunResult RunVekview(const RunSetup& setup);
+
+// A copy of the vekview binary just built, in dir and open to everyone, for a test that
+// acts as an ordinary user: that user may not reach the build tree (a checkout in root's
+// home). Its path.
+std::string BinaryOpenToAll(const TempTree& dir);
 
 // The whole content of a host file; empty when it cannot be read.
 std::string ReadHostFile(const std::string& path);

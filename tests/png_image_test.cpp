@@ -12,19 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "dos_test_tree.h"  // AsOrdinaryUser
+#include "temp_tree.h"
+
 namespace {
 
 class PngImage : public ::testing::Test {
  protected:
-  void SetUp() override {
-    char pattern[] = "/tmp/vekview_png_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::string command = "rm -rf '" + dir_ + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-  }
+  void SetUp() override { dir_ = tree_.root(); }
   std::vector<std::string> Entries() const {
     std::vector<std::string> names;
     DIR* dir = opendir(dir_.c_str());
@@ -33,6 +28,7 @@ class PngImage : public ::testing::Test {
     closedir(dir);
     return names;
   }
+  TempTree tree_;
   std::string dir_;
 };
 
@@ -125,16 +121,53 @@ TEST_F(PngImage, FailuresAreReportedWithTheNameAndLeaveNoFile) {
   EXPECT_TRUE(Entries().empty());
 }
 
-// A device is written in place, and a failed write there is reported, never "fixed" by
-// removing the device.
+// A picture of noise, which compresses to far more than a write buffer holds.
+FrameImage NoiseFrame() {
+  FrameImage image = TestFrame();
+  image.width_px = 720;
+  image.height_px = 400;
+  image.pixels.clear();
+  uint32_t seed = 1;
+  for (int i = 0; i < image.width_px * image.height_px; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    image.pixels.push_back(static_cast<uint8_t>(seed >> 28));
+  }
+  return image;
+}
+
+// A device is written in place, and a failed write there is reported in the words every
+// output uses, whether it fails at the end or in the middle of the picture; never "fixed"
+// by removing the device.
 TEST_F(PngImage, AFullDeviceFailsAndStaysInPlace) {
   struct stat st = {};
   if (stat("/dev/full", &st) != 0) GTEST_SKIP() << "no /dev/full here";
+  for (const FrameImage& frame : {TestFrame(), NoiseFrame()}) {
+    SCOPED_TRACE(frame.width_px);
+    std::string error;
+    EXPECT_FALSE(WritePng("/dev/full", frame, &error));
+    EXPECT_EQ(error, "cannot write /dev/full: No space left on device");
+    EXPECT_EQ(stat("/dev/full", &st), 0);
+    EXPECT_TRUE(S_ISCHR(st.st_mode));
+  }
+}
+
+// Permission to write the file itself counts, though its directory would let it be
+// replaced; and an old file keeps its mode.
+TEST_F(PngImage, AFileThatMayNotBeWrittenStaysAndAWritableOneKeepsItsMode) {
+  const std::string path = dir_ + "/frame.png";
+  tree_.Write("frame.png", "an older picture");
+  chmod(path.c_str(), 0640);
   std::string error;
-  EXPECT_FALSE(WritePng("/dev/full", TestFrame(), &error));
-  EXPECT_NE(error.find("No space left on device"), std::string::npos) << error;
-  EXPECT_EQ(stat("/dev/full", &st), 0);
-  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  ASSERT_TRUE(WritePng(path, TestFrame(), &error)) << error;
+  struct stat st = {};
+  ASSERT_EQ(stat(path.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  chmod(path.c_str(), 0444);
+  chmod(dir_.c_str(), 0777);
+  AsOrdinaryUser user;  // root may write any file
+  EXPECT_FALSE(WritePng(path, TestFrame(), &error));
+  EXPECT_EQ(error, "cannot write " + path + ": Permission denied");
 }
 
 TEST_F(PngImage, AnEmptyFrameIsRefused) {

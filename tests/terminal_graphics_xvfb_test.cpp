@@ -154,8 +154,9 @@ class TerminalGraphicsXvfb : public ::testing::Test {
   std::string Script(const std::string& options) {
     const std::string script = out_.Path("run.sh");
     out_.Write("run.sh", "sh -c 'echo $$ > " + out_.Path("pid") + "; exec " + VEK_BINARY +
-                             " --display=terminal " + options + " --frames=" + Frames() +
-                             " TALL.ANS'\necho $? > " + out_.Path("exit") + "\nsleep 60\n");
+                             " --display=terminal " + options +
+                             // watched while the run goes: a descriptor, written line by line
+                             " --frames=/dev/fd/3 TALL.ANS 3>" + Frames() + "'\necho $? > " + out_.Path("exit") + "\nsleep 60\n");
     return script;
   }
   std::string Frames() const { return out_.Path("frames.jsonl"); }

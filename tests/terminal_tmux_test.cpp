@@ -232,7 +232,8 @@ TEST_P(TerminalTmux, AFrameLogPastTheFileSizeLimitEndsTheRunAndRestores) {
   Tmux tmux(100, 30);
   // A limit of one block: the frame log of the intro run soon outgrows it, and the write
   // that would pass it raises SIGXFSZ.
-  ArtRun run(kIni, "--frames=frames.jsonl ART.ANS");
+  // (The log is watched while the run goes: a descriptor, which is written line by line.)
+  ArtRun run(kIni, "--frames=/dev/fd/3 ART.ANS 3>frames.jsonl");
   tmux.Type("(ulimit -c 0 -f 1; exec sh " + run.script + ")");
   // The first frame is logged on the alternate screen; the screen is back once it is off.
   ASSERT_TRUE(tmux.WaitFor([&](const std::string&) {

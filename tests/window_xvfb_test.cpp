@@ -57,6 +57,15 @@ class Program {
       setenv("VEKVIEW_DRIVES", drives.c_str(), 1);
       std::vector<std::string> argv_s = {VEK_BINARY};
       argv_s.insert(argv_s.end(), args.begin(), args.end());
+      // The tests watch the frame log while the run goes: it reaches the program as a
+      // descriptor, written line by line (a file it named itself would take its name only
+      // once complete).
+      for (std::string& arg : argv_s) {
+        if (arg.rfind("--frames=", 0) != 0) continue;
+        const int log_fd = open(arg.c_str() + 9, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (log_fd < 0 || dup2(log_fd, 3) != 3) _exit(103);
+        arg = "--frames=/dev/fd/3";
+      }
       std::vector<char*> argv;
       for (std::string& arg : argv_s) argv.push_back(arg.data());
       argv.push_back(nullptr);

@@ -1,11 +1,6 @@
 #include "frontend/dump.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
 
 #include "frontend/frame_renderer.h"
 #include "frontend/png_image.h"
@@ -85,60 +80,45 @@ std::string PictureText(const CellView& p) {
 
 }  // namespace
 
-bool OpenDump(const std::string& host_path, DumpFile* file, std::string* error) {
-  file->path = host_path;
-  file->json = host_path.size() >= 5 && host_path.compare(host_path.size() - 5, 5, ".json") == 0;
-  file->png = host_path.size() >= 4 && host_path.compare(host_path.size() - 4, 4, ".png") == 0;
+bool OpenDump(const std::string& host_path, DumpFile* dump, std::string* error) {
+  dump->json = host_path.size() >= 5 && host_path.compare(host_path.size() - 5, 5, ".json") == 0;
+  dump->png = host_path.size() >= 4 && host_path.compare(host_path.size() - 4, 4, ".png") == 0;
   if (host_path == "-") {
-    file->fd = STDOUT_FILENO;
+    OutputUseStdout(&dump->file);
     return true;
   }
-  file->fd = open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file->fd < 0) {
-    *error = "cannot write the dump file " + host_path + ": " + std::strerror(errno);
+  std::string reason;
+  if (!OutputOpen(host_path, &dump->file, &reason)) {
+    *error = "cannot write the dump file " + host_path + ": " + reason;
     return false;
   }
   return true;
 }
 
-bool WriteDump(DumpFile* file, const CellView& picture, int exit_code, std::string* error) {
-  if (file->png && file->fd >= 0) {
+bool DumpIsOpen(const DumpFile& dump) {
+  return OutputIsOpen(dump.file);
+}
+
+bool WriteDump(DumpFile* dump, const CellView& picture, int exit_code, std::string* error) {
+  std::string reason;
+  bool ok = true;
+  if (dump->png) {
     FrameImage image;
-    RenderCellView(picture, file->cell_width_px, &image);
-    std::FILE* stream = fdopen(file->fd, "wb");
-    if (stream == nullptr) {
-      *error = "cannot write the dump file " + file->path + ": " + std::strerror(errno);
-      return false;
-    }
-    file->fd = -1;
-    std::string reason;
-    bool ok = WritePngStream(stream, image, &reason);
-    if (std::fclose(stream) != 0 && ok) {
-      reason = std::strerror(errno);
-      ok = false;
-    }
-    if (!ok) *error = "cannot write the dump file " + file->path + ": " + reason;
-    return ok;
+    RenderCellView(picture, dump->cell_width_px, &image);
+    ok = WritePngOutput(&dump->file, image, &reason);
+  } else {
+    const std::string content =
+        dump->json ? PictureJson(picture, exit_code) : PictureText(picture);
+    ok = OutputWrite(&dump->file, content.data(), content.size());
+    if (!ok) reason = OutputFailure(dump->file);
   }
-  const std::string content = file->json ? PictureJson(picture, exit_code) : PictureText(picture);
-  const char* data = content.data();
-  size_t left = content.size();
-  int failure = file->fd >= 0 ? 0 : EBADF;
-  while (failure == 0 && left > 0) {
-    const ssize_t n = write(file->fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = n < 0 ? errno : EIO;
-      break;
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
+  if (ok) {
+    ok = OutputClose(&dump->file, &reason);
+  } else {
+    OutputDiscard(&dump->file);
   }
-  if (file->fd > STDERR_FILENO && close(file->fd) != 0 && failure == 0) failure = errno;
-  file->fd = -1;
-  if (failure != 0)
-    *error = "cannot write the dump file " + file->path + ": " + std::strerror(failure);
-  return failure == 0;
+  if (!ok) *error = "cannot write the dump file " + dump->file.path + ": " + reason;
+  return ok;
 }
 
 namespace {

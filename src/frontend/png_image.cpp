@@ -1,12 +1,8 @@
 #include "frontend/png_image.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <bit>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -40,18 +36,6 @@ struct LinePicture {
   const void* context = nullptr;
 };
 
-// Where an encoding goes: a stream, or else the end of a string.
-struct PngTarget {
-  std::FILE* file = nullptr;
-  std::string* bytes = nullptr;
-};
-
-void AppendToString(png_structp png, png_bytep data, size_t size) {
-  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
-}
-
-void FlushNothing(png_structp) {}
-
 // Packs two pixels a byte, as the file stores them: eight pixels at a time, each pair's
 // first pixel into the high nibble.
 void PackLine(const uint8_t* in, int width_px, png_bytep out) {
@@ -75,9 +59,25 @@ void PackLine(const uint8_t* in, int width_px, png_bytep out) {
   if (width_px % 2 != 0) out[width_px / 2] = static_cast<png_byte>((in[width_px - 1] & 0x0F) << 4);
 }
 
+// libpng hands the encoded bytes here; a failed write ends the encoding with the
+// writer's own reason, the one every output gives ("No space left on device"). The jump
+// out skips destructors, so the reason is no std::string.
+void WriteToOutput(png_structp png, png_bytep bytes, png_size_t size) {
+  auto* file = static_cast<OutputFile*>(png_get_io_ptr(png));
+  if (!OutputWrite(file, bytes, size)) png_error(png, std::strerror(file->failure));
+}
+
+void FlushNothing(png_structp) {}
+
+// The sink of a picture kept in memory: the end of a string.
+void AppendToString(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
 // The encoding itself, kept free of objects with destructors because libpng's errors jump
-// out of it. line and packed are buffers of one scan line.
-bool EncodeLines(const PngTarget& target, const LinePicture& picture, uint8_t* line,
+// out of it. The bytes go to write with sink (an output file, or any other place); line
+// and packed are buffers of one scan line.
+bool EncodeLines(png_rw_ptr write, void* sink, const LinePicture& picture, uint8_t* line,
                  png_bytep packed, EncodeErrors* errors) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, errors, OnPngError, OnPngWarning);
@@ -91,11 +91,7 @@ bool EncodeLines(const PngTarget& target, const LinePicture& picture, uint8_t* l
     return false;
   }
   if (info == nullptr) png_error(png, "out of memory");
-  if (target.file != nullptr) {
-    png_init_io(png, target.file);
-  } else {
-    png_set_write_fn(png, target.bytes, AppendToString, FlushNothing);
-  }
+  png_set_write_fn(png, sink, write, FlushNothing);
   const bool indexed = picture.palette_rgb != nullptr;
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width_px),
                static_cast<png_uint_32>(picture.height_px), indexed ? 4 : 8,
@@ -112,7 +108,7 @@ bool EncodeLines(const PngTarget& target, const LinePicture& picture, uint8_t* l
     // in memory goes to a terminal, perhaps over a slow link: deflate's usual level packs
     // it about a third tighter, at a few milliseconds a screen.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    if (target.file != nullptr) {
+    if (write != AppendToString) {
       png_set_compression_level(png, 1);
       png_set_compression_window_bits(png, 13);
       png_set_compression_mem_level(png, 6);
@@ -131,23 +127,14 @@ bool EncodeLines(const PngTarget& target, const LinePicture& picture, uint8_t* l
   return true;
 }
 
-// EncodeLines with the buffers of one scan line it needs.
-bool Encode(const PngTarget& target, const LinePicture& picture, EncodeErrors* errors) {
+// Encodes the picture into an open output; false with *error on any failure.
+bool EncodeInto(OutputFile* file, const LinePicture& picture, std::string* error) {
   std::vector<uint8_t> line(static_cast<size_t>(picture.width_px) *
                             (picture.palette_rgb != nullptr ? 1 : 3));
   std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
-  return EncodeLines(target, picture, line.data(), packed.data(), errors);
-}
-
-// Encodes the picture into an open stream and flushes it; false with *error on any failure.
-bool EncodeInto(std::FILE* file, const LinePicture& picture, std::string* error) {
   EncodeErrors errors;
-  if (!Encode({file, nullptr}, picture, &errors)) {
+  if (!EncodeLines(WriteToOutput, file, picture, line.data(), packed.data(), &errors)) {
     *error = errors.message;
-    return false;
-  }
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-    *error = std::strerror(errno != 0 ? errno : EIO);
     return false;
   }
   return true;
@@ -160,63 +147,20 @@ void ImageLine(const void* context, int y, uint8_t* line) {
               static_cast<size_t>(image->width_px));
 }
 
-// Writes through an existing device, pipe or link, which must not be replaced or removed.
-bool WriteInPlace(const std::string& host_path, const LinePicture& image, std::string* error) {
-  std::FILE* file = std::fopen(host_path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  const bool encoded = EncodeInto(file, image, error);
-  const int close_result = std::fclose(file);
-  if (encoded && close_result != 0) *error = std::strerror(errno);
-  return encoded && close_result == 0;
-}
-
-bool WriteAndReplace(const std::string& host_path, const LinePicture& image, std::string* error) {
-  const std::string partial = host_path + ".partial-" + std::to_string(getpid());
-  const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    close(fd);
-    unlink(partial.c_str());
-    return false;
-  }
-  bool ok = EncodeInto(file, image, error);
-  if (std::fclose(file) != 0 && ok) {
-    *error = std::strerror(errno);
-    ok = false;
-  }
-  if (ok && std::rename(partial.c_str(), host_path.c_str()) != 0) {
-    *error = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) unlink(partial.c_str());
-  return ok;
-}
-
 bool WritePicture(const std::string& host_path, const LinePicture& picture, std::string* error) {
   if (picture.width_px <= 0 || picture.height_px <= 0) {
     *error = "no picture to write to " + host_path;
     return false;
   }
-  struct stat st = {};
-  const bool exists = lstat(host_path.c_str(), &st) == 0;
-  // A file the user may not write stays as it is, although its directory would allow
-  // replacing it.
-  if (exists && S_ISREG(st.st_mode) && access(host_path.c_str(), W_OK) != 0) {
-    *error = "cannot write " + host_path + ": " + std::strerror(errno);
-    return false;
-  }
+  OutputFile file;
   std::string reason;
-  const bool replace = !exists || S_ISREG(st.st_mode);
-  const bool ok = replace ? WriteAndReplace(host_path, picture, &reason)
-                          : WriteInPlace(host_path, picture, &reason);
+  bool ok = OutputOpen(host_path, &file, &reason);
+  if (ok && !EncodeInto(&file, picture, &reason)) {
+    OutputDiscard(&file);
+    ok = false;
+  } else if (ok) {
+    ok = OutputClose(&file, &reason);
+  }
   if (!ok) *error = "cannot write " + host_path + ": " + reason;
   return ok;
 }
@@ -234,7 +178,7 @@ bool WritePngRgbLines(const std::string& host_path, int width_px, int height_px,
   return WritePicture(host_path, {width_px, height_px, nullptr, source, context}, error);
 }
 
-bool WritePngStream(std::FILE* stream, const FrameImage& image, std::string* error) {
+bool WritePngOutput(OutputFile* file, const FrameImage& image, std::string* error) {
   const size_t pixel_count =
       static_cast<size_t>(image.width_px) * static_cast<size_t>(image.height_px);
   if (image.width_px <= 0 || image.height_px <= 0 || image.pixels.size() != pixel_count) {
@@ -243,7 +187,7 @@ bool WritePngStream(std::FILE* stream, const FrameImage& image, std::string* err
   }
   const LinePicture picture = {image.width_px, image.height_px, image.palette_rgb, ImageLine,
                                &image};
-  return EncodeInto(stream, picture, error);
+  return EncodeInto(file, picture, error);
 }
 
 bool WritePng(const std::string& host_path, const FrameImage& image, std::string* error) {
@@ -264,9 +208,11 @@ bool AppendPng(const FrameImage& image, std::string* out) {
     return false;
   const LinePicture picture = {image.width_px, image.height_px, image.palette_rgb, ImageLine,
                                &image};
+  std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
+  std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
   EncodeErrors errors;
   const size_t start = out->size();
-  if (!Encode({nullptr, out}, picture, &errors)) {
+  if (!EncodeLines(AppendToString, out, picture, line.data(), packed.data(), &errors)) {
     out->resize(start);
     return false;
   }

@@ -3,19 +3,19 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "frontend/frame_renderer.h"
+#include "platform/output_file.h"
 
 // Writes the frame to host_path. On failure returns false with a one-line reason in *error.
-// A regular file is replaced only once the new one is complete, so a failed write leaves
-// whatever was there; a device or pipe (or a symbolic link) is written in place.
+// A file is replaced only once the new one is complete (platform/output_file.h), so a
+// failed write leaves whatever was there; a device or pipe is written in place.
 bool WritePng(const std::string& host_path, const FrameImage& image, std::string* error);
 
-// Encodes the frame into an open stream and flushes it (the caller closes it); false with
-// the reason in *error.
-bool WritePngStream(std::FILE* stream, const FrameImage& image, std::string* error);
+// Encodes the frame into an open output (the caller closes it); false with the reason in
+// *error.
+bool WritePngOutput(OutputFile* file, const FrameImage& image, std::string* error);
 
 // Appends the frame as a PNG to *out, packed tighter than the files (it crosses the link
 // to a terminal). False, with nothing appended, for a frame without pixels or when memory

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -17,6 +18,7 @@ bool ending = false;
 int end_exit_code = 0;
 int end_signal = 0;  // the run ends by this signal once its hooks have run
 std::vector<std::string> failures;
+std::vector<std::string> notes;  // told after the display has closed
 
 enum class Request { kNone, kAsTheProgramEnds, kAtOnce };
 EndRequestHandler end_request_handler = nullptr;
@@ -62,6 +64,14 @@ void ProcessOutputFailed(const std::string& reason) {
   if (!ending) EndProcess(kExitUsage);
 }
 
+void ProcessNoteAtEnd(const std::string& note) {
+  if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+}
+
+const std::vector<std::string>& ProcessNotes() {
+  return notes;
+}
+
 void EndProcess(int exit_code) {
   // A hook that ends the run itself must not run the hooks again.
   if (!ending) {
@@ -76,6 +86,8 @@ void EndProcess(int exit_code) {
     for (auto hook = end_hooks.rbegin(); hook != end_hooks.rend(); ++hook) (*hook)(exit_code);
   }
   std::fflush(stdout);
+  for (const std::string& note : notes)
+    std::fprintf(stderr, "vekview: warning: %s\n", PrintableText(note).c_str());
   for (const std::string& reason : failures)
     std::fprintf(stderr, "vekview: %s\n", PrintableText(reason).c_str());
   if (!failures.empty()) std::exit(kExitUsage);

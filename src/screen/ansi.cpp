@@ -1,20 +1,10 @@
 #include "screen/ansi.h"
 
-#include <cstring>
-
 #include "platform/console.h"
 #include "platform/text_colors.h"
 #include "platform/text_page.h"
 
 AnsiState Ansi;
-
-bool AnsiState::operator==(const AnsiState& other) const {
-  return Ansi.AnsiColumn == other.AnsiColumn && Ansi.AnsiRow == other.AnsiRow &&
-         Ansi.AnsiMaxRow == other.AnsiMaxRow && SavedColumn == other.SavedColumn &&
-         SavedRow == other.SavedRow && ParserState == other.ParserState &&
-         ParamLength == other.ParamLength && ParamNext == other.ParamNext &&
-         std::memcmp(ParamText, other.ParamText, ParamLength) == 0;
-}
 
 namespace {
 

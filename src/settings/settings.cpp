@@ -33,25 +33,6 @@ bool IsComment(const std::string& line) {
   return !line.empty() && (line[0] == ';' || line[0] == '/');
 }
 
-const char* ErrorText(int error) {
-  switch (error) {
-    case kDosFileNotFound:
-      return "file not found";
-    case kDosPathNotFound:
-      return "path not found";
-    case kDosAccessDenied:
-      return "access denied";
-    case kDosInvalidDrive:
-      return "invalid drive";
-    case kDosNotReady:
-      return "drive not ready";
-    case kDosReadFault:
-      return "read fault";
-    default:
-      return "disk error";
-  }
-}
-
 }  // namespace
 
 std::string CountryUpperCase(std::string_view text) {
@@ -144,5 +125,5 @@ std::string LookupSetting(std::string_view file, std::string_view section, std::
 
 std::string SettingsErrorReport(std::string_view file, int error) {
   return "Runtime error " + std::to_string(error) + ": cannot read " + std::string(file) + " (" +
-         ErrorText(error) + ")";
+         DosErrorText(error) + ")";
 }

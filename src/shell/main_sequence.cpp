@@ -81,6 +81,14 @@ size_t DirectoryPartLength(std::string_view word) {
   return cut == std::string_view::npos ? 0 : cut + 1;
 }
 
+// Whether anything at all answers to the word: a file of any attribute or a directory.
+bool NamesAnything(const std::string& word) {
+  DosSearchRec rec;
+  return DosFindFirst(word, kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory |
+                                kAttrArchive,
+                      rec) == kDosOk;
+}
+
 void TakeCommandLine() {
   const std::vector<std::string>& words = DosCommandWords();
   if (words.empty()) return;
@@ -104,7 +112,19 @@ void TakeCommandLine() {
   if (name.empty()) name = "*";
   if (ext.empty()) ext = ".*";
   Browser.FileMask = CutTo(name + ext, kMaskChars);
-  if (!dir.empty()) DosChangeDir(dir);
+  // A name that is no art file to show opens the picker all the same. Where the user
+  // meant a file it could not show, that is told once the run is over.
+  uint8_t attr = 0;
+  const bool hidden = DosGetAttr(word, &attr) == kDosOk && (attr & kAttrHidden) != 0 &&
+                      (attr & kAttrDirectory) == 0;
+  const bool named_anything = hidden || NamesAnything(word);
+  const bool entered = !dir.empty() && DosChangeDir(dir) == kDosOk;
+  if (hidden)
+    ProcessNoteAtEnd(DosPathForMessages(word) +
+                     " is hidden to the DOS view (its name starts with a dot), so it was not "
+                     "shown: the picker showed its directory without it");
+  else if (!named_anything && !entered)
+    ProcessNoteAtEnd("'" + word + "' was not found: the picker showed the current directory");
 }
 
 void RunSetUp() {

@@ -19,6 +19,8 @@ inline constexpr int kDosInvalidDrive = 15;
 inline constexpr int kDosNotReady = 21;
 inline constexpr int kDosNoMoreFiles = 18;
 inline constexpr int kDosReadFault = 30;
+// The words of an error number as a message gives them: "access denied".
+const char* DosErrorText(int error);
 
 // File attributes.
 inline constexpr uint8_t kAttrReadOnly = 0x01;
@@ -61,6 +63,9 @@ int64_t DosDiskSize(int drive);
 std::string DosFullPath(std::string_view path);
 // The host path of an existing DOS path (file or directory), or empty with *error set.
 std::string DosHostPath(std::string_view path, int* error);
+// A DOS path as a message on the host names it: its host path, or its full DOS path when
+// it names nothing on the host (a file removed meanwhile).
+std::string DosPathForMessages(std::string_view path);
 // A host path (absolute, or relative to the host's working directory) as a DOS path:
 // the drive whose host directory holds it, then each component by its DOS name. Empty
 // when it lies outside every drive or does not exist; *why_not (when given) then tells

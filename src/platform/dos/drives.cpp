@@ -238,6 +238,11 @@ std::string DosHostPath(std::string_view path, int* error) {
   return result == kDosOk ? host : std::string{};
 }
 
+std::string DosPathForMessages(std::string_view path) {
+  const std::string host = DosHostPath(path, nullptr);
+  return host.empty() ? DosFullPath(path) : host;
+}
+
 std::string DosDriveHostDir(int drive) {
   return DosDriveHost(drive);
 }

@@ -102,6 +102,25 @@ std::string DosHostJoin(const std::string& dir, std::string_view name) {
   return path;
 }
 
+const char* DosErrorText(int error) {
+  switch (error) {
+    case kDosFileNotFound:
+      return "file not found";
+    case kDosPathNotFound:
+      return "path not found";
+    case kDosAccessDenied:
+      return "access denied";
+    case kDosInvalidDrive:
+      return "invalid drive";
+    case kDosNotReady:
+      return "drive not ready";
+    case kDosReadFault:
+      return "read fault";
+    default:
+      return "disk error";
+  }
+}
+
 int DosErrorFromErrno(int host_errno) {
   switch (host_errno) {
     case ENOENT:
