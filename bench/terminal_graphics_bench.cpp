@@ -35,7 +35,7 @@ CellView ViewOf(const DenseMemory& memory, int start_row, int preset_row_scan, i
   CellView v;
   v.start_address = static_cast<uint16_t>(start_row * 80);
   v.preset_row_scan = static_cast<uint8_t>(preset_row_scan);
-  ReadDisplayRows(v.start_address, 26, v.cells);
+  ReadDisplayCells(v.start_address, 26, 81, 80, v.cells.data());
   for (int i = 0; i < 16; ++i)
     for (int ch = 0; ch < 3; ++ch) v.palette[i][ch] = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][ch];
   v.time_us = time_ms * 1000;
@@ -48,7 +48,7 @@ void BM_KittyScreenAtRest(benchmark::State& state) {
   const CellView view = ViewOf(memory, 0, 0, 0);
   size_t bytes = 0;
   for (auto _ : state) {
-    KittyRenderer renderer(9, {80, 25});
+    KittyRenderer renderer({80, 25});
     std::string out;
     renderer.Render(view, &out);
     bytes = out.size();
@@ -62,7 +62,7 @@ void BM_KittyDisplayMemoryWhenMoving(benchmark::State& state) {
   static DenseMemory memory;
   size_t bytes = 0;
   for (auto _ : state) {
-    KittyRenderer renderer(9, {80, 25});
+    KittyRenderer renderer({80, 25});
     std::string out;
     renderer.Render(ViewOf(memory, 0, 0, 0), &out);
     out.clear();
@@ -76,7 +76,7 @@ BENCHMARK(BM_KittyDisplayMemoryWhenMoving)->Unit(benchmark::kMillisecond);
 // Each frame of the motion after that: a placement.
 void BM_KittyPlacement(benchmark::State& state) {
   static DenseMemory memory;
-  KittyRenderer renderer(9, {80, 25});
+  KittyRenderer renderer({80, 25});
   std::string out;
   renderer.Render(ViewOf(memory, 0, 0, 0), &out);
   renderer.Render(ViewOf(memory, 0, 1, 14), &out);
@@ -98,7 +98,7 @@ BENCHMARK(BM_KittyPlacement)->Unit(benchmark::kMicrosecond);
 void BM_SixelScreen(benchmark::State& state) {
   static DenseMemory memory;
   FrameImage frame;
-  RenderCellView(ViewOf(memory, 0, 0, 0), 9, &frame);
+  RenderCellView(ViewOf(memory, 0, 0, 0), &frame);
   const int cell_width = static_cast<int>(state.range(0));
   const int cell_height = static_cast<int>(state.range(1));
   size_t bytes = 0;

@@ -53,13 +53,12 @@ Display* CreateDisplay(DisplayKind kind, const Options& options, KeyScript scrip
                        const DumpFile& dump, std::string* error) {
   if (kind == DisplayKind::kWindow) {
     WindowSettings settings;
-    settings.cell_width_px = options.cell_width_px;
     settings.scale = options.scale;
     settings.aspect_4_3 = options.aspect_4_3;
     return CreateWindowDisplay(settings, error);
   }
   if (kind == DisplayKind::kTerminal)
-    return CreateTerminalDisplay(options.colors, options.graphics, options.cell_width_px);
+    return CreateTerminalDisplay(options.colors, options.graphics);
   return CreateHeadlessDisplay(std::move(script), dump);
 }
 
@@ -106,12 +105,14 @@ int main(int argc, char** argv) {
   // The PC as the program finds it: the text mode with a blank page. The headless front
   // end may report another video mode, for the display check.
   ClockUseVirtual(UsesVirtualClock(options, kind));
-  PowerOn(kind == DisplayKind::kHeadless ? options.video_mode : 3);
+  MachineSetup machine;
+  machine.video_mode = kind == DisplayKind::kHeadless ? options.video_mode : 3;
+  machine.text_cell_width_px = options.cell_width_px;
+  PowerOn(machine);
   // Before the terminal switches screens, so that the reason stays readable.
   if (!options.frames.empty() && !FrameLogOpen(options.frames, &error)) Fail(error);
   DumpFile dump;
   if (!options.dump.empty() && !OpenDump(options.dump, &dump, &error)) Fail(error);
-  dump.cell_width_px = options.cell_width_px;
   // The headless front end writes its own dump (it may hold a snap of the key script).
   if (kind != DisplayKind::kHeadless && DumpIsOpen(dump)) DumpAtEnd(dump);
   SoundOutputChoice sound;

@@ -289,7 +289,7 @@ TEST(FrameRenderer, DacChannelsScaleToEightBitsRepeatingTheTopBits) {
     view.palette[i][2] = 63;
   }
   FrameImage image;
-  RenderCellView(view, 9, &image);
+  RenderCellView(view, &image);
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(image.palette_rgb[i][0], DacToRgb8(static_cast<uint8_t>(i * 4)));
     EXPECT_EQ(image.palette_rgb[i][1], 170);

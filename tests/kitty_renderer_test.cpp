@@ -45,6 +45,7 @@ struct Look {
   int cursor_row = 0;  // in rows of the page
   int cursor_column = 0;
   bool cursor_blink_on = true;
+  int cell_width_px = 9;
 };
 
 // What the adapter shows from the start row and preset row scan, as the cell view gives
@@ -55,7 +56,8 @@ CellView View(const Page& page, int start_row, int preset_row_scan, const Look& 
   CellView v;
   v.start_address = static_cast<uint16_t>(start_row * 80);
   v.preset_row_scan = static_cast<uint8_t>(preset_row_scan);
-  ReadDisplayRows(v.start_address, 26, v.cells);
+  ReadDisplayCells(v.start_address, 26, 81, 80, v.cells.data());
+  v.cell_width_px = look.cell_width_px;
   for (int i = 0; i < 16; ++i)
     for (int ch = 0; ch < 3; ++ch) {
       const int value = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][ch] - look.fade_step;
@@ -94,7 +96,7 @@ std::vector<uint8_t> Shown(const KittyModel& model, int origin_row, int origin_c
 
 std::vector<uint8_t> Expected(const CellView& view) {
   FrameImage frame;
-  RenderCellView(view, 9, &frame);
+  RenderCellView(view, &frame);
   std::vector<uint8_t> rgb;
   for (uint8_t colour : frame.pixels)
     rgb.insert(rgb.end(), frame.palette_rgb[colour], frame.palette_rgb[colour] + 3);
@@ -112,7 +114,7 @@ enum class Sent { kNewPixels, kPlacementOnly, kNothing, kAny };
 
 TEST(KittyRenderer, EachFrameShowsThePictureAndMovesCostAPlacement) {
   Page page;
-  KittyRenderer renderer(9, {80, 25});
+  KittyRenderer renderer({80, 25});
   KittyModel model;
   struct Step {
     const char* what;
@@ -218,7 +220,7 @@ TEST(KittyRenderer, EachFrameShowsThePictureAndMovesCostAPlacement) {
 
 TEST(KittyRenderer, ALongBrowseKeepsAtMostTwoImages) {
   Page page;
-  KittyRenderer renderer(8, {80, 25});
+  KittyRenderer renderer({80, 25});
   KittyModel model;
   std::mt19937 random(12);
   int row = 0, scan = 0;
@@ -235,6 +237,7 @@ TEST(KittyRenderer, ALongBrowseKeepsAtMostTwoImages) {
     if (what == 14) page.Cell(row + 3, 7)[1] ^= 0x80;
     if (what == 15) page.Cell(row + 5, 9)[0]++;
     if (what == 16) look.fade_step = static_cast<int>(random() % 60);
+    look.cell_width_px = 8;
     const CellView view = View(page, row, scan, look);
     std::string out;
     renderer.Render(view, &out);
@@ -244,7 +247,7 @@ TEST(KittyRenderer, ALongBrowseKeepsAtMostTwoImages) {
       placement_bytes_max = out.size();
     if (frame % 50 == 0) {
       FrameImage expected;
-      RenderCellView(view, 8, &expected);
+      RenderCellView(view, &expected);
       std::vector<uint8_t> rgb;
       for (uint8_t colour : expected.pixels)
         rgb.insert(rgb.end(), expected.palette_rgb[colour], expected.palette_rgb[colour] + 3);
@@ -256,7 +259,7 @@ TEST(KittyRenderer, ALongBrowseKeepsAtMostTwoImages) {
 
 TEST(KittyRenderer, ResizeMovesThePictureAndTooSmallSaysSo) {
   Page page;
-  KittyRenderer renderer(9, {80, 25});
+  KittyRenderer renderer({80, 25});
   KittyModel model;
   const CellView view = View(page, 5, 3, {});
   std::string out;
@@ -288,7 +291,7 @@ TEST(KittyRenderer, ResizeMovesThePictureAndTooSmallSaysSo) {
 
 TEST(KittyRenderer, AfterASuspendEverythingIsSentAgain) {
   Page page;
-  KittyRenderer renderer(9, {80, 25});
+  KittyRenderer renderer({80, 25});
   const CellView view = View(page, 2, 0, {});
   std::string out;
   renderer.Render(view, &out);
@@ -305,7 +308,7 @@ TEST(KittyRenderer, AfterASuspendEverythingIsSentAgain) {
 
 TEST(KittyRenderer, TheLeaveSequenceDeletesEverythingEvenInTheMiddleOfAChunk) {
   Page page;
-  KittyRenderer renderer(9, {80, 25});
+  KittyRenderer renderer({80, 25});
   // Something that does not compress to one chunk: every cell differs.
   std::mt19937 random(3);
   for (uint8_t& byte : page.memory) byte = static_cast<uint8_t>(random());

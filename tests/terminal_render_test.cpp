@@ -28,9 +28,9 @@ CellView PagePicture(int first_row) {
     int page_row = r + first_row;
     for (int c = 0; c < 80; ++c) {
       bool art = (c / 8 + page_row) % 3 == 0;
-      p.cells[r][c][0] =
+      ViewCell(p, r, c)[0] =
           static_cast<uint8_t>(art ? 0xB0 + (c + page_row) % 16 : 'A' + (c * 7 + page_row) % 26);
-      p.cells[r][c][1] = static_cast<uint8_t>(((page_row + c / 10) % 8) << 4 | (c + page_row) % 16);
+      ViewCell(p, r, c)[1] = static_cast<uint8_t>(((page_row + c / 10) % 8) << 4 | (c + page_row) % 16);
     }
   }
   return p;
@@ -52,8 +52,8 @@ void ExpectShows(const TerminalModel& model, const CellView& p, ColorMode mode,
   int mismatches = 0;
   for (int r = 0; r < 25; ++r) {
     for (int c = 0; c < 80; ++c) {
-      uint8_t ch = p.cells[r + row_offset][c][0];
-      uint8_t attr = p.cells[r + row_offset][c][1];
+      uint8_t ch = ViewCell(p, r + row_offset, c)[0];
+      uint8_t attr = ViewCell(p, r + row_offset, c)[1];
       bool hidden = (attr & 0x80) && !p.blink_on;
       const ModelCell& cell = model.At(origin_row + r, origin_column + c);
       char32_t want = hidden ? U' ' : Cp437ToUnicode(ch);
@@ -84,9 +84,9 @@ TEST(TerminalRender, FirstPictureIsDrawnWholeThenOnlyChangedCells) {
     EXPECT_EQ(Render(renderer, model, a), "") << "an unchanged picture sends nothing";
 
     CellView b = a;
-    b.cells[3][10][0] = 'x';
-    b.cells[3][11][1] = 0x2A;
-    b.cells[24][79][0] = 0xDB;
+    ViewCell(b, 3, 10)[0] = 'x';
+    ViewCell(b, 3, 11)[1] = 0x2A;
+    ViewCell(b, 24, 79)[0] = 0xDB;
     std::string out = Render(renderer, model, b);
     ExpectShows(model, b, mode);
     // Two moves, three cells and their colours.
@@ -163,8 +163,8 @@ TEST(TerminalRender, BlinkHidesTheForegroundAndBlanksIgnoreIt) {
   TerminalRenderer renderer(ColorMode::kAnsi16, {80, 25});
   TerminalModel model(80, 25);
   CellView p = PagePicture(0);
-  p.cells[2][5][0] = 'B';
-  p.cells[2][5][1] = 0x9E;  // blinking yellow on blue
+  ViewCell(p, 2, 5)[0] = 'B';
+  ViewCell(p, 2, 5)[1] = 0x9E;  // blinking yellow on blue
   p.blink_on = true;
   Render(renderer, model, p);
   EXPECT_EQ(model.At(2, 5).ch, U'B');
@@ -177,9 +177,9 @@ TEST(TerminalRender, BlinkHidesTheForegroundAndBlanksIgnoreIt) {
 
   // A blank cell whose foreground changes looks the same: nothing to send.
   CellView q = p;
-  q.cells[0][0][0] = ' ';
+  ViewCell(q, 0, 0)[0] = ' ';
   Render(renderer, model, q);
-  q.cells[0][0][1] = static_cast<uint8_t>((q.cells[0][0][1] & 0xF0) | 0x0C);
+  ViewCell(q, 0, 0)[1] = static_cast<uint8_t>((ViewCell(q, 0, 0)[1] & 0xF0) | 0x0C);
   EXPECT_EQ(Render(renderer, model, q), "");
 }
 
@@ -246,7 +246,7 @@ TEST(TerminalRender, CursorFollowsTheAdapterCursor) {
   EXPECT_TRUE(model.cursor_visible());
   EXPECT_EQ(model.cursor_row(), 12);
   EXPECT_EQ(model.cursor_column(), 40);
-  p.cells[0][0][0] = 'q';
+  ViewCell(p, 0, 0)[0] = 'q';
   Render(renderer, model, p);
   EXPECT_EQ(model.cursor_row(), 12) << "drawing leaves the cursor where the adapter has it";
   EXPECT_EQ(model.cursor_column(), 40);
@@ -257,13 +257,12 @@ TEST(TerminalRender, CursorFollowsTheAdapterCursor) {
 
 TEST(TerminalRender, RowsAboveTheCursorStayOnTheNormalScreen) {
   CellView p = PagePicture(0);
-  for (auto& row : p.cells)
-    for (auto& cell : row) cell[0] = ' ', cell[1] = 0x07;
-  p.cells[0][0][0] = 'H';
-  p.cells[0][1][0] = 'i';
-  for (int c = 0; c < 80; ++c) p.cells[1][c][1] = 0x1F;
-  p.cells[1][0][0] = 'X';
-  p.cells[2][0][0] = 'Z';  // the cursor row itself is left to the shell
+  for (size_t i = 0; i < p.cells.size(); i += 2) p.cells[i] = ' ', p.cells[i + 1] = 0x07;
+  ViewCell(p, 0, 0)[0] = 'H';
+  ViewCell(p, 0, 1)[0] = 'i';
+  for (int c = 0; c < 80; ++c) ViewCell(p, 1, c)[1] = 0x1F;
+  ViewCell(p, 1, 0)[0] = 'X';
+  ViewCell(p, 2, 0)[0] = 'Z';  // the cursor row itself is left to the shell
   p.cursor_row = 2;
   std::string out;
   AppendRowsAboveCursor(p, ColorMode::kAnsi16, &out);

@@ -16,7 +16,6 @@ struct DumpFile {
   OutputFile file;
   bool json = false;
   bool png = false;
-  int cell_width_px = 9;  // of the PNG picture
 };
 
 // False with a one-line reason when the file cannot be written.

@@ -9,13 +9,29 @@
 #include "frontend/cell_view.h"
 #include "platform/text_page.h"
 
-inline constexpr int kCellHeightPx = 16;  // scan lines per text row (maximum scan line 15)
+inline constexpr int kCellHeightPx = 16;  // scan lines per text row of the DOS text mode
 inline constexpr int kScreenHeightPx = kTextRows * kCellHeightPx;  // 400
 
-// What the adapter shows besides the cells.
+// Rows of cells to draw: rows x columns cells, character then attribute, pitch cells
+// from one row to the next. Rows from rows on show as cells of zeros (black).
+struct CellGrid {
+  const uint8_t* cells = nullptr;
+  int columns = 0;
+  int rows = 0;
+  int pitch = 0;
+};
+
+// How the adapter draws the cells: what the sequencer, the CRTC and the attribute
+// controller set up, the font, and the cursor.
 struct TextLook {
-  int cell_width_px = 9;   // dots per cell: 8 (640 x 400) or 9 (720 x 400)
-  bool blink_on = true;    // phase of attribute-bit-7 blinking: true shows the foreground
+  int cell_width_px = 9;       // dots per cell: 8 or 9
+  int cell_height_px = 16;     // scan lines per row (maximum scan line + 1), 1..32
+  int pan_px = 0;              // pixels of the first column hidden at the left
+  bool blink_enabled = true;   // attribute bit 7 blinks; false: bright backgrounds
+  bool blink_on = true;        // phase of attribute-bit-7 blinking: true shows the foreground
+  bool line_graphics = true;   // in 9-dot cells C0h..DFh repeat their 8th dot
+  const uint8_t* font_b = nullptr;  // glyphs of attribute bit 3 clear, 32 bytes each;
+  const uint8_t* font_a = nullptr;  // and set; null: the ROM font of the cell width
   bool cursor_on = false;  // cursor enabled, on the screen and in the shown half of its blink
   int cursor_column = 0;   // 0-based, counted in the rows given to the renderer
   int cursor_row = 0;
@@ -34,11 +50,19 @@ inline constexpr int FrameWidthPx(int cell_width_px) {
   return kTextColumns * cell_width_px;
 }
 
-// Draws height_px scan lines of text starting at scan line first_line (the preset row scan,
-// 0..31) of rows[0], into pixels with pitch bytes per line (at least FrameWidthPx). Rows
-// from row_count on show as cells of zeros (black). As on the VGA, the row scan counter
+// The look of a cell view: its cell size, panning, blink, font and cursor.
+TextLook ViewLook(const CellView& view);
+
+// Draws height_px scan lines of width_px pixels, starting at scan line first_line (the
+// preset row scan, 0..31) of the grid's first row and at pixel look.pan_px of its first
+// column, into pixels with pitch bytes per line. As on the VGA, the row scan counter
 // starts at first_line and counts on to the maximum scan line; started above it, it runs
-// to 31 and wraps, so the first row then shows blank lines above its glyphs.
+// to 31 and wraps, so the first row then shows blank lines above its glyphs. Columns
+// beyond the grid's show as cells of zeros.
+void RenderText(const CellGrid& grid, int first_line, int width_px, int height_px,
+                const TextLook& look, uint8_t* pixels, int pitch);
+
+// 80-column rows (the DOS text page's) drawn the same way, 80 cells wide.
 void RenderTextRows(const TextRow* rows, int row_count, int first_line, int height_px,
                     const TextLook& look, uint8_t* pixels, int pitch);
 
@@ -46,6 +70,7 @@ void RenderTextRows(const TextRow* rows, int row_count, int first_line, int heig
 void RenderFrame(const TextRow* rows, int row_count, int first_line, int height_px,
                  const TextLook& look, const uint8_t palette_rgb[16][3], FrameImage* image);
 
-// The screen as the adapter shows it: 400 scan lines from the cell view's display start,
-// preset row scan, colours, blink phase and cursor.
-void RenderCellView(const CellView& view, int cell_width_px, FrameImage* image);
+// The screen as the adapter shows it: its shown columns of its cell width, its shown scan
+// lines, from the cell view's display start, preset row scan, panning, colours, font,
+// blink and cursor. A screen the attribute controller blanks is black.
+void RenderCellView(const CellView& view, FrameImage* image);

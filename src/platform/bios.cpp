@@ -45,6 +45,7 @@ void BiosLoadUserFont(int map, int first, int count, int bytes_per_glyph, const 
                 glyphs + static_cast<size_t>(i) * static_cast<size_t>(bytes_per_glyph),
                 static_cast<size_t>(bytes_per_glyph));
   ++Vga.font_generation;
+  Vga.rom_font = false;
 }
 
 void BiosLoadRomFont(int map) {
@@ -52,6 +53,7 @@ void BiosLoadRomFont(int map) {
   const uint32_t base = VgaFontMapOffset(map);
   std::memset(Vga.font + base, 0, 256 * kGlyphBytes);
   BiosLoadUserFont(map, 0, 256, 16, &rom[0][0]);
+  Vga.rom_font = map == 0;
 }
 
 void BiosSetCharacterMaps(uint8_t select) {

@@ -89,6 +89,7 @@ struct VgaState {
   uint8_t video_mode = 3;          // as the video BIOS reports it
   uint32_t dac_generation = 0;     // counts DAC writes, so a front end can tell a change
   uint32_t font_generation = 0;    // counts font memory loads, likewise
+  bool rom_font = false;           // font memory holds the ROM font the mode set loaded
   int64_t last_status_phase = -1;  // phase of the previous 3DAh read (see PortIn)
   int status_repeats = 0;          // reads in a row that saw that same phase
 };

@@ -63,7 +63,7 @@ class ViewMotion {
  private:
   bool seen_ = false;
   bool moved_ = false;
-  uint16_t start_address_ = 0;
+  uint32_t start_address_ = 0;
   uint8_t preset_row_scan_ = 0;
   int64_t moved_us_ = 0;  // when the position last changed
 };

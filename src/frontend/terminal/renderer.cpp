@@ -4,6 +4,14 @@
 
 namespace {
 
+// A cell of the view as the terminal's 80 x 25 screen shows it; cells the view does not
+// reach (a smaller screen, taller cells) are blank.
+const uint8_t* ShownCell(const CellView& picture, int row, int column) {
+  static constexpr uint8_t kNothing[2] = {0, 0};
+  if (row < 0 || column < 0 || row > picture.rows || column > picture.columns) return kNothing;
+  return ViewCell(picture, row, column);
+}
+
 // A blank cell shows no foreground, so any pen colour draws it.
 constexpr uint32_t kAnyColor = 0xFFFFFFFF;
 
@@ -48,22 +56,25 @@ void TerminalRenderer::RenderTooSmall(std::string* out) {
   cursor_row_ = cursor_column_ = -1;
 }
 
-void TerminalRenderer::Want(const CellView& picture, int row_offset) {
+void TerminalRenderer::Want(const CellView& picture, int row_offset, int column_offset) {
   uint8_t palette_rgb[16][3];
   ViewPaletteRgb(picture, palette_rgb);
   uint32_t colors[16];
   for (int i = 0; i < 16; ++i) colors[i] = TermColor(mode_, palette_rgb[i]);
+  const uint8_t background_bits = picture.blink_enabled ? 0x07 : 0x0F;
   for (int r = 0; r < kTextRows; ++r) {
     for (int c = 0; c < kTextColumns; ++c) {
-      uint8_t ch = picture.cells[r + row_offset][c][0];
-      uint8_t attr = picture.cells[r + row_offset][c][1];
+      const uint8_t* shown = ShownCell(picture, r + row_offset, c + column_offset);
+      uint8_t ch = shown[0];
+      uint8_t attr = shown[1];
       Cell& cell = want_[r][c];
       cell.known = true;
-      cell.bg = colors[(attr >> 4) & 7];  // bit 7 blinks, it is no background intensity
+      // Bit 7 blinks, or with blinking off gives the bright backgrounds.
+      cell.bg = colors[(attr >> 4) & background_bits];
       cell.fg = colors[attr & 15];
       cell.ch = ch;
       // In the hidden phase of blinking the foreground takes the background colour.
-      if (IsBlank(ch) || ((attr & 0x80) && !picture.blink_on)) {
+      if (IsBlank(ch) || (picture.blink_enabled && (attr & 0x80) && !picture.blink_on)) {
         cell.ch = ' ';
         cell.fg = kAnyColor;
       }
@@ -87,14 +98,14 @@ int TerminalRenderer::Differences(int shift) const {
   return count;
 }
 
-void TerminalRenderer::ScrollIfCheaper(int top_cell, std::string* out) {
+void TerminalRenderer::ScrollIfCheaper(int64_t top_cell, int row_width_cells, std::string* out) {
   // The display start moved by whole rows, or the text moved up a row in place (the
   // console scrolling at its bottom row).
   int candidates[2] = {0, 1};
-  int delta = top_cell - shown_top_cell_;
-  if (delta % kTextColumns == 0 && delta / kTextColumns > -kTextRows &&
-      delta / kTextColumns < kTextRows)
-    candidates[0] = delta / kTextColumns;
+  const int64_t delta = top_cell - shown_top_cell_;
+  const int64_t width = row_width_cells > 0 ? row_width_cells : kTextColumns;
+  if (delta % width == 0 && delta / width > -kTextRows && delta / width < kTextRows)
+    candidates[0] = static_cast<int>(delta / width);
   int best_shift = 0;
   int best_cost = Differences(0);
   for (int shift : candidates) {
@@ -227,9 +238,14 @@ void TerminalRenderer::Render(const CellView& picture, std::string* out) {
     RenderTooSmall(out);
     return;
   }
-  int row_offset = picture.preset_row_scan >= 8 ? 1 : 0;
-  int top_cell = picture.start_address + row_offset * kTextColumns;
-  Want(picture, row_offset);
+  // A terminal moves its text by whole cells: from half a cell's height (or width) hidden
+  // on, the screen starts at the next row (or column).
+  const int row_offset = picture.preset_row_scan >= picture.cell_height_px / 2 ? 1 : 0;
+  const int column_offset = picture.pan_px * 2 >= picture.cell_width_px ? 1 : 0;
+  const int64_t top_cell = static_cast<int64_t>(picture.start_address) +
+                           static_cast<int64_t>(row_offset) * picture.row_width_cells +
+                           column_offset;
+  Want(picture, row_offset, column_offset);
   if (!contents_known_) {
     *out += "\x1b[0m\x1b[?25l\x1b[2J";
     for (auto& row : shown_)
@@ -239,7 +255,7 @@ void TerminalRenderer::Render(const CellView& picture, std::string* out) {
     cursor_row_ = cursor_column_ = -1;
     contents_known_ = true;
   } else {
-    ScrollIfCheaper(top_cell, out);
+    ScrollIfCheaper(top_cell, picture.row_width_cells, out);
   }
   shown_top_cell_ = top_cell;
 
@@ -266,16 +282,17 @@ void AppendRowsAboveCursor(const CellView& picture, ColorMode mode, std::string*
   ViewPaletteRgb(picture, palette_rgb);
   uint32_t colors[16];
   for (int i = 0; i < 16; ++i) colors[i] = TermColor(mode, palette_rgb[i]);
+  const uint8_t background_bits = picture.blink_enabled ? 0x07 : 0x0F;
   for (int r = 0; r < rows; ++r) {
     int end = kTextColumns;
-    while (end > 0 && IsBlank(picture.cells[r][end - 1][0]) &&
-           (picture.cells[r][end - 1][1] & 0x70) == 0)
+    while (end > 0 && IsBlank(ShownCell(picture, r, end - 1)[0]) &&
+           ((ShownCell(picture, r, end - 1)[1] >> 4) & background_bits) == 0)
       --end;
     uint32_t pen_fg = kAnyColor, pen_bg = kAnyColor;
     for (int c = 0; c < end; ++c) {
-      uint8_t ch = picture.cells[r][c][0];
-      uint8_t attr = picture.cells[r][c][1];
-      uint32_t fg = colors[attr & 15], bg = colors[(attr >> 4) & 7];
+      uint8_t ch = ShownCell(picture, r, c)[0];
+      uint8_t attr = ShownCell(picture, r, c)[1];
+      uint32_t fg = colors[attr & 15], bg = colors[(attr >> 4) & background_bits];
       bool set_fg = !IsBlank(ch) && fg != pen_fg;
       bool set_bg = bg != pen_bg;
       if (set_fg || set_bg) {

@@ -34,9 +34,9 @@ class TerminalRenderer : public TerminalPicture {
   };
 
   void RenderTooSmall(std::string* out);
-  void Want(const CellView& picture, int row_offset);
+  void Want(const CellView& picture, int row_offset, int column_offset);
   int Differences(int shift) const;
-  void ScrollIfCheaper(int top_cell, std::string* out);
+  void ScrollIfCheaper(int64_t top_cell, int row_width_cells, std::string* out);
   void MoveTo(int row, int column, std::string* out);
   void SetPen(const Cell& cell, std::string* out);
   void Put(int row, int column, std::string* out);
@@ -50,7 +50,7 @@ class TerminalRenderer : public TerminalPicture {
   bool message_shown_ = false;           // the "terminal too small" line is on the terminal
   Cell shown_[kTextRows][kTextColumns];  // what the terminal shows
   Cell want_[kTextRows][kTextColumns];   // what the picture being rendered shows
-  int shown_top_cell_ = 0;               // text page cell at the top-left of shown_
+  int64_t shown_top_cell_ = 0;             // text page cell at the top-left of shown_
   int cursor_row_ = -1;                  // terminal cursor; -1: unknown
   int cursor_column_ = -1;
   uint32_t pen_fg_ = 0;

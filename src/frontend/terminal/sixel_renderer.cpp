@@ -108,8 +108,7 @@ void AppendSixels(const FrameImage& frame, int width_px, int height_px, int left
 
 const char kSixelLeaveSequence[] = "\x1b[?80l";
 
-SixelRenderer::SixelRenderer(ColorMode mode, int cell_width_px, const TerminalSize& size)
-    : cell_width_px_(cell_width_px == 8 ? 8 : 9), cells_(mode, size) {
+SixelRenderer::SixelRenderer(ColorMode mode, const TerminalSize& size) : cells_(mode, size) {
   Resize(size);
 }
 
@@ -142,7 +141,7 @@ void SixelRenderer::Render(const CellView& picture, std::string* out) {
   if (sixels_shown_ && !drawn_.NeedsPresent(steady)) return;
   drawn_.Shown(steady);
   FrameImage frame;
-  RenderCellView(steady, cell_width_px_, &frame);
+  RenderCellView(steady, &frame);
   const int origin_row = ScreenOriginRow(size_);
   const int origin_column = ScreenOriginColumn(size_);
   if (!sixels_shown_) {

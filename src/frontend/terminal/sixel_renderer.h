@@ -29,7 +29,7 @@ class SixelRenderer : public TerminalPicture {
 
   // cell_width_px: the adapter's dots a character. The picture's 80 x 25 cells are scaled
   // to the terminal's cells, of the size that the terminal's size gives.
-  SixelRenderer(ColorMode mode, int cell_width_px, const TerminalSize& size);
+  SixelRenderer(ColorMode mode, const TerminalSize& size);
 
   void Resize(const TerminalSize& size) override;
   // True when the view has come to rest and the terminal shows cells.
@@ -38,7 +38,6 @@ class SixelRenderer : public TerminalPicture {
   const char* LeaveSequence() const override { return kSixelLeaveSequence; }
 
  private:
-  int cell_width_px_;
   TerminalSize size_;
   TerminalRenderer cells_;
   bool sixels_shown_ = false;  // the terminal shows the sixel picture, not the cells

@@ -177,7 +177,7 @@ Display* Unusable(const std::string& reason) {
 
 }  // namespace
 
-Display* CreateTerminalDisplay(ColorChoice colors, GraphicsChoice graphics, int cell_width_px) {
+Display* CreateTerminalDisplay(ColorChoice colors, GraphicsChoice graphics) {
   const char* hint = "; use --display=headless for automation";
   if (!isatty(STDIN_FILENO))
     return Unusable(std::string("standard input is not a terminal") + hint);
@@ -213,10 +213,10 @@ Display* CreateTerminalDisplay(ColorChoice colors, GraphicsChoice graphics, int 
   const TerminalSize size = SizeOf(columns, rows, found);
   std::unique_ptr<TerminalPicture> picture;
   if (graphics == GraphicsChoice::kKitty || (graphics == GraphicsChoice::kAuto && found.kitty)) {
-    picture = std::make_unique<KittyRenderer>(cell_width_px, size);
+    picture = std::make_unique<KittyRenderer>(size);
   } else if (graphics == GraphicsChoice::kSixel ||
              (graphics == GraphicsChoice::kAuto && found.sixel)) {
-    picture = std::make_unique<SixelRenderer>(mode, cell_width_px, size);
+    picture = std::make_unique<SixelRenderer>(mode, size);
   } else {
     picture = std::make_unique<TerminalRenderer>(mode, size);
   }

@@ -19,6 +19,7 @@
 #include "platform/exit_codes.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -76,11 +77,13 @@ class WindowDisplay : public Display {
       *error = kNoServer;
       return false;
     }
-    frame_width_px_ = FrameWidthPx(settings_.cell_width_px);
-    SDL_Rect usable = {0, 0, frame_width_px_, kScreenHeightPx};
+    // The adapter's picture as it stands when the window opens.
+    frame_width_px_ = VgaShownColumns() * VgaCellWidth_px();
+    frame_height_px_ = VgaShownScanLines();
+    SDL_Rect usable = {0, 0, frame_width_px_, frame_height_px_};
     if (Sdl.GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
     const WindowGeometry geometry =
-        ChooseWindowGeometry(frame_width_px_, kScreenHeightPx, settings_.scale,
+        ChooseWindowGeometry(frame_width_px_, frame_height_px_, settings_.scale,
                              settings_.aspect_4_3, usable.w, usable.h);
     // No vertical sync: frames follow the adapter's 70 Hz, not the monitor.
     Sdl.SetHint(SDL_HINT_RENDER_VSYNC, "0");
@@ -99,17 +102,18 @@ class WindowDisplay : public Display {
     }
     // Whole-number scaling keeps every dot square and sharp.
     Sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (!frame_.Create(renderer_, frame_width_px_, kScreenHeightPx)) {
+    if (!frame_.Create(renderer_, frame_width_px_, frame_height_px_)) {
       *error = SdlReason("cannot make the frame texture");
       return false;
     }
     picture_ = {0, 0, geometry.width_px, geometry.height_px};
+    scale_ = geometry.scale;
     // The 4:3 picture is not a whole multiple of 400 lines: the frame is first scaled by the
     // whole number, then smoothed the rest of the way, so the rows stay even.
     if (settings_.aspect_4_3 && Sdl.RenderTargetSupported(renderer_)) {
       scaled_ =
           Sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                            frame_width_px_ * geometry.scale, kScreenHeightPx * geometry.scale);
+                            frame_width_px_ * geometry.scale, frame_height_px_ * geometry.scale);
       if (scaled_ != nullptr) Sdl.SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
     }
     WatchX11Connection(window_);
@@ -154,7 +158,8 @@ class WindowDisplay : public Display {
     if (X11ConnectionLost()) return;
     const CellView view = CaptureCellView(time_us);
     if (!shown_.NeedsPresent(view)) return;
-    RenderCellView(view, settings_.cell_width_px, &image_);
+    RenderCellView(view, &image_);
+    if (image_.width_px != frame_width_px_ || image_.height_px != frame_height_px_) FollowFrameSize();
     frame_.Upload(image_);
     Draw();
     shown_.Shown(view);
@@ -240,6 +245,35 @@ class WindowDisplay : public Display {
     }
   }
 
+  // The adapter's picture changed size (another cell width, more columns shown): the
+  // window keeps its size and shows the new picture centred in it, at the scale it had
+  // when that still fits and at the largest whole scale that fits otherwise.
+  void FollowFrameSize() {
+    frame_width_px_ = image_.width_px;
+    frame_height_px_ = image_.height_px;
+    frame_.Destroy();
+    if (!frame_.Create(renderer_, frame_width_px_, frame_height_px_)) return;
+    int window_width_px = 0, window_height_px = 0;
+    Sdl.GetWindowSize(window_, &window_width_px, &window_height_px);
+    const WindowGeometry fit =
+        ChooseWindowGeometry(frame_width_px_, frame_height_px_, 0, settings_.aspect_4_3,
+                             window_width_px, window_height_px);
+    const int scale = fit.scale < scale_ ? fit.scale : scale_;
+    const WindowGeometry geometry = ChooseWindowGeometry(
+        frame_width_px_, frame_height_px_, scale, settings_.aspect_4_3, 0, 0);
+    picture_ = {(window_width_px - geometry.width_px) / 2, (window_height_px - geometry.height_px) / 2,
+                geometry.width_px, geometry.height_px};
+    if (scaled_ != nullptr) {
+      Sdl.DestroyTexture(scaled_);
+      scaled_ = Sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                  frame_width_px_ * geometry.scale, frame_height_px_ * geometry.scale);
+      if (scaled_ != nullptr) Sdl.SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+    }
+    // The margins the smaller picture leaves are black.
+    Sdl.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    Sdl.RenderClear(renderer_);
+  }
+
   void Destroy() {
     if (scaled_ != nullptr) Sdl.DestroyTexture(scaled_);
     frame_.Destroy();
@@ -261,6 +295,8 @@ class WindowDisplay : public Display {
   SDL_Texture* scaled_ = nullptr;  // for 4:3: the frame at the whole-number scale
   SDL_Rect picture_ = {};          // where the picture goes in the window
   int frame_width_px_ = 0;
+  int frame_height_px_ = 0;
+  int scale_ = 1;                  // the whole-number scale of the picture
   FrameImage image_;
   ShownScreen shown_;
   std::vector<Key> keys_;
