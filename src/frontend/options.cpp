@@ -224,6 +224,7 @@ bool ParseCellWidth(const std::string& value, Options* o, std::string* error) {
     return false;
   }
   o->cell_width_px = value[0] - '0';
+  o->cell_width_given = true;
   return true;
 }
 

@@ -40,6 +40,7 @@ struct Options {
   uint32_t seed = 0;
   bool headless_options = false;  // --keys or --video-mode given
   int cell_width_px = 9;          // dots per character cell in the window, dumps and export
+  bool cell_width_given = false;  // --cell-width given: the SAUCE letter spacing is not taken
   int scale = 0;                  // window and export: whole-number scale, 0 = the default
   bool scale_given = false;       // --scale given: the window or an export
   bool aspect_4_3 = false;        // window: the picture stretched to 4:3

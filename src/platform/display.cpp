@@ -6,6 +6,7 @@
 namespace {
 
 Display* current_display = nullptr;
+MonitorAspect monitor_aspect = MonitorAspect::kAsConfigured;
 
 void PresentAtFrameStart(int64_t frame_start_us) {
   if (current_display != nullptr) current_display->Present(frame_start_us);
@@ -36,6 +37,14 @@ void SetDisplay(Display* display) {
 
 bool DisplayCanShowText(std::string* reason) {
   return current_display == nullptr || current_display->CanShowText(reason);
+}
+
+void SetMonitorAspect(MonitorAspect aspect) {
+  monitor_aspect = aspect;
+}
+
+MonitorAspect CurrentMonitorAspect() {
+  return monitor_aspect;
 }
 
 bool DisplayInputEnded() { return current_display != nullptr && current_display->InputEnded(); }

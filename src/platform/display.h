@@ -31,6 +31,13 @@ class Display {
   virtual void Close(int exit_code) = 0;
 };
 
+// How the monitor shows the 400 scan lines: as a window shows pixels (square), stretched
+// to 4:3 as the monitors of the time did, or as the front end was told. The viewer sets it
+// for the art that asks for one.
+enum class MonitorAspect { kAsConfigured, kStretched, kSquare };
+void SetMonitorAspect(MonitorAspect aspect);
+MonitorAspect CurrentMonitorAspect();
+
 // Connects the adapter's output, once, as the PC is switched on: from then on the display
 // set presents at each frame start (before anything registered later), its input reaches
 // the keyboard, and it is closed when the run ends.

@@ -108,6 +108,7 @@ class WindowDisplay : public Display {
     }
     picture_ = {0, 0, geometry.width_px, geometry.height_px};
     scale_ = geometry.scale;
+    stretched_ = settings_.aspect_4_3;
     // The 4:3 picture is not a whole multiple of 400 lines: the frame is first scaled by the
     // whole number, then smoothed the rest of the way, so the rows stay even.
     if (settings_.aspect_4_3 && Sdl.RenderTargetSupported(renderer_)) {
@@ -159,7 +160,9 @@ class WindowDisplay : public Display {
     const CellView view = CaptureCellView(time_us);
     if (!shown_.NeedsPresent(view)) return;
     RenderCellView(view, &image_);
-    if (image_.width_px != frame_width_px_ || image_.height_px != frame_height_px_) FollowFrameSize();
+    if (image_.width_px != frame_width_px_ || image_.height_px != frame_height_px_ ||
+        Stretched() != stretched_)
+      FollowFrameSize();
     frame_.Upload(image_);
     Draw();
     shown_.Shown(view);
@@ -245,7 +248,14 @@ class WindowDisplay : public Display {
     }
   }
 
-  // The adapter's picture changed size (another cell width, more columns shown): the
+  // The picture is stretched to 4:3 when the command line says so, else when the art asks
+  // for the monitors of its time.
+  bool Stretched() const {
+    return settings_.aspect_4_3 || CurrentMonitorAspect() == MonitorAspect::kStretched;
+  }
+
+  // The adapter's picture changed size (another cell width, more columns shown) or its
+  // aspect (the art asks for another): the
   // window keeps its size and shows the new picture centred in it, at the scale it had
   // when that still fits and at the largest whole scale that fits otherwise.
   void FollowFrameSize() {
@@ -255,16 +265,17 @@ class WindowDisplay : public Display {
     if (!frame_.Create(renderer_, frame_width_px_, frame_height_px_)) return;
     int window_width_px = 0, window_height_px = 0;
     Sdl.GetWindowSize(window_, &window_width_px, &window_height_px);
-    const WindowGeometry fit =
-        ChooseWindowGeometry(frame_width_px_, frame_height_px_, 0, settings_.aspect_4_3,
-                             window_width_px, window_height_px);
+    stretched_ = Stretched();
+    const WindowGeometry fit = ChooseWindowGeometry(frame_width_px_, frame_height_px_, 0,
+                                                    stretched_, window_width_px, window_height_px);
     const int scale = fit.scale < scale_ ? fit.scale : scale_;
-    const WindowGeometry geometry = ChooseWindowGeometry(
-        frame_width_px_, frame_height_px_, scale, settings_.aspect_4_3, 0, 0);
+    const WindowGeometry geometry =
+        ChooseWindowGeometry(frame_width_px_, frame_height_px_, scale, stretched_, 0, 0);
     picture_ = {(window_width_px - geometry.width_px) / 2, (window_height_px - geometry.height_px) / 2,
                 geometry.width_px, geometry.height_px};
-    if (scaled_ != nullptr) {
-      Sdl.DestroyTexture(scaled_);
+    if (scaled_ != nullptr) Sdl.DestroyTexture(scaled_);
+    scaled_ = nullptr;
+    if (stretched_ && Sdl.RenderTargetSupported(renderer_)) {
       scaled_ = Sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
                                   frame_width_px_ * geometry.scale, frame_height_px_ * geometry.scale);
       if (scaled_ != nullptr) Sdl.SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
@@ -297,6 +308,7 @@ class WindowDisplay : public Display {
   int frame_width_px_ = 0;
   int frame_height_px_ = 0;
   int scale_ = 1;                  // the whole-number scale of the picture
+  bool stretched_ = false;         // the picture is stretched to 4:3
   FrameImage image_;
   ShownScreen shown_;
   std::vector<Key> keys_;

@@ -1,0 +1,224 @@
+#include "browser/art_file.h"
+
+#include <cstring>
+
+#include "platform/bios.h"
+#include "platform/console.h"
+#include "platform/display.h"
+#include "platform/dos/dos.h"
+#include "platform/vga.h"
+#include "screen/ansi.h"
+#include "settings/extensions.h"
+
+namespace {
+
+constexpr uint8_t kCarriageReturn = 0x0D;
+constexpr uint8_t kLineFeed = 0x0A;
+constexpr uint8_t kCtrlZ = 0x1A;
+constexpr uint8_t kArtStartAttr = 0x07;  // light grey on black
+// Reading stops at the first chunk boundary at which the art is this tall.
+constexpr int32_t kRowLimit = 201;
+constexpr size_t kChunkChars = 255;
+
+int32_t NextRow(int32_t row) {
+  return static_cast<int32_t>(static_cast<uint32_t>(row) + 1u);
+}
+
+// Reads the open file: its first bytes, and its last ones for the record when the file is
+// longer than what is read of it.
+void ReadOpenFile(DosFile& file, ArtFile* art) {
+  const int64_t size = DosFileSize(file);
+  art->file_size = size > 0 ? static_cast<uint64_t>(size) : 0;
+  const size_t wanted =
+      art->file_size < kReadLimit_bytes ? static_cast<size_t>(art->file_size) : kReadLimit_bytes;
+  art->bytes.resize(wanted);
+  size_t have = 0;
+  while (have < wanted) {
+    size_t got = 0;
+    art->error = DosRead(file, art->bytes.data() + have, wanted - have, &got);
+    if (art->error != kDosOk || got == 0) break;
+    have += got;
+  }
+  // A file that shrank since its size was read gives fewer bytes.
+  art->bytes.resize(have);
+  if (have < wanted) art->file_size = have;
+  std::vector<uint8_t> tail_storage;
+  const uint8_t* tail = art->bytes.data();
+  size_t tail_size = art->bytes.size();
+  if (art->file_size > art->bytes.size()) {
+    tail_size = kSauceMaxTailBytes;
+    tail_storage.resize(tail_size);
+    size_t got = 0;
+    if (DosSeek(file, static_cast<int64_t>(art->file_size - tail_size)) == kDosOk &&
+        DosRead(file, tail_storage.data(), tail_size, &got) == kDosOk && got == tail_size) {
+      tail = tail_storage.data();
+    } else {
+      tail_size = 0;
+    }
+  } else if (tail_size > kSauceMaxTailBytes) {
+    tail += tail_size - kSauceMaxTailBytes;
+    tail_size = kSauceMaxTailBytes;
+  }
+  art->sauce = ReadSauce(tail, tail_size, art->file_size);
+}
+
+// What of the bytes the reader reads as text: up to the first Ctrl-Z, and with the
+// extension not the record, its comments and the Ctrl-Z before them, Ctrl-Z or not.
+bool Holds(const ArtFile& art, uint8_t byte, size_t end) {
+  return end > 0 && std::memchr(art.bytes.data(), byte, end) != nullptr;
+}
+
+void FindText(ArtFile* art) {
+  size_t end = art->bytes.size();
+  if (ExtensionOn(Extension::kSauceNotDrawn) && art->sauce.valid && art->sauce.art_bytes < end)
+    end = static_cast<size_t>(art->sauce.art_bytes);
+  const void* ctrl_z = end > 0 ? std::memchr(art->bytes.data(), kCtrlZ, end) : nullptr;
+  if (ctrl_z != nullptr) end = static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - art->bytes.data());
+  art->text_bytes = end;
+  if (ExtensionOn(Extension::kUnixLineEnds)) {
+    art->lf_line_ends = Holds(*art, kLineFeed, end) && !Holds(*art, kCarriageReturn, end);
+  }
+}
+
+ArtFile ReadOpened(DosFile& file, int opened) {
+  ArtFile art;
+  art.error = opened;
+  art.opened = opened == kDosOk;
+  if (art.opened) ReadOpenFile(file, &art);
+  DosClose(file);
+  FindText(&art);
+  return art;
+}
+
+// The text as the viewer's reader reads it: character by character, a line end where the
+// next character is a CR or the text is at its end; with LF line ends, each LF reads as a
+// CR before it.
+struct TextReader {
+  const uint8_t* bytes = nullptr;
+  size_t size = 0;
+  size_t pos = 0;
+  bool lf_line_ends = false;
+  bool cr_given = false;  // the CR read in front of the LF at pos
+
+  bool Eof() const { return pos >= size; }
+  uint8_t Peek() const {
+    if (Eof()) return kCtrlZ;
+    if (lf_line_ends && bytes[pos] == kLineFeed && !cr_given) return kCarriageReturn;
+    return bytes[pos];
+  }
+  bool Eoln() const { return Eof() || Peek() == kCarriageReturn; }
+  uint8_t Get() {
+    const uint8_t ch = Peek();
+    if (Eof()) return ch;
+    if (lf_line_ends && bytes[pos] == kLineFeed && !cr_given) {
+      cr_given = true;
+      return ch;
+    }
+    cr_given = false;
+    ++pos;
+    return ch;
+  }
+};
+
+// One chunk: up to a line end or a lower-case "m" (the end of a colour sequence), CR left
+// out. A chunk that fills up before either goes to the interpreter as it is; the
+// interpreter keeps its state, so the next chunk carries on where it stopped. Takes at
+// most most_bytes characters (at least one) and returns how many it took.
+size_t RenderChunk(TextReader& text, size_t most_bytes) {
+  char chunk[kChunkChars];
+  size_t length = 0;
+  size_t taken = 0;
+  uint8_t ch = 0;
+  do {
+    ch = text.Get();
+    ++taken;
+    if (ch != kCarriageReturn) chunk[length++] = static_cast<char>(ch);
+  } while (!text.Eoln() && ch != 'm' && length < kChunkChars && taken < most_bytes);
+  AnsiWriteText(std::string_view(chunk, length));
+  return taken;
+}
+
+void RenderText(TextReader& text) {
+  size_t left_bytes = kReadLimit_bytes;
+  while (left_bytes > 0 && !text.Eof() && Ansi.AnsiMaxRow < kRowLimit) {
+    left_bytes -= RenderChunk(text, left_bytes);
+    if (left_bytes > 0 && text.Eoln() && !text.Eof()) {
+      // The file's own line end: CR and one LF after it, then column 1 of the next row.
+      text.Get();
+      --left_bytes;
+      if (left_bytes > 0 && text.Peek() == kLineFeed) {
+        text.Get();
+        --left_bytes;
+      }
+      Ansi.AnsiRow = NextRow(Ansi.AnsiRow);
+      Ansi.AnsiMaxRow = NextRow(Ansi.AnsiMaxRow);
+      Ansi.AnsiColumn = 1;
+    }
+  }
+}
+
+// The attribute controller's mode control register, read and written through 3C0h/3C1h.
+uint8_t ReadModeControl() {
+  PortIn(kPortInputStatus1);
+  PortOut(kPortAttrIndexData, kAttrPaletteAddressSource | kAttrModeControl);
+  const uint8_t value = PortIn(kPortAttrDataRead);
+  PortIn(kPortInputStatus1);
+  return value;
+}
+
+void WriteAttribute(uint8_t index, uint8_t value) {
+  PortIn(kPortInputStatus1);
+  PortOut(kPortAttrIndexData, static_cast<uint8_t>(kAttrPaletteAddressSource | index));
+  PortOut(kPortAttrIndexData, value);
+}
+
+// 8 or 9 dots a cell: the sequencer's clocking mode, the panning register's neutral value
+// for that width, and the ROM font drawn for it, as a mode set of that width leaves them.
+void SetCellWidth(int dots) {
+  PortOut(kPortSeqIndex, kSeqClockingMode);
+  const uint8_t clocking = PortIn(kPortSeqData);
+  const bool eight = dots == 8;
+  if (((clocking & 0x01) != 0) == eight) return;
+  PortOut(kPortSeqData, static_cast<uint8_t>(eight ? clocking | 0x01 : clocking & ~0x01));
+  WriteAttribute(kAttrHorizontalPanning, eight ? 0x00 : 0x08);
+  BiosLoadRomFont(0);
+}
+
+}  // namespace
+
+ArtFile ReadArtFile(std::string_view dos_path) {
+  DosFile file;
+  const int opened = DosOpenRead(dos_path, file);
+  return ReadOpened(file, opened);
+}
+
+ArtFile ReadArtHostFile(const std::string& host_path) {
+  DosFile file;
+  const int opened = DosOpenHostFile(host_path, file);
+  return ReadOpened(file, opened);
+}
+
+int32_t RenderArtText(const ArtFile& art) {
+  TextAttr = kArtStartAttr;
+  Ansi.AnsiMaxRow = 0;
+  // The rest of the interpreter's state carries over from the previous picture.
+  AnsiSetCursor(1, 1);
+  TextReader text;
+  text.bytes = art.bytes.data();
+  text.size = art.text_bytes;
+  text.lf_line_ends = art.lf_line_ends;
+  RenderText(text);
+  return Ansi.AnsiMaxRow;
+}
+
+void SetUpAdapterForArt(const ArtFile& art) {
+  const SauceRecord& sauce = art.sauce;
+  if (!sauce.valid) return;
+  if (ExtensionOn(Extension::kIceColours) && sauce.ice_colours)
+    WriteAttribute(kAttrModeControl, static_cast<uint8_t>(ReadModeControl() & ~kAttrModeBlinkEnable));
+  if (ExtensionOn(Extension::kLetterSpacing) && sauce.letter_spacing_px != 0)
+    SetCellWidth(sauce.letter_spacing_px);
+  if (ExtensionOn(Extension::kAspectRatio) && sauce.aspect != SauceAspect::kNone)
+    SetMonitorAspect(sauce.aspect == SauceAspect::kLegacy ? MonitorAspect::kStretched
+                                                          : MonitorAspect::kSquare);
+}
