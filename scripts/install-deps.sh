@@ -10,10 +10,11 @@ set -eu
 RUN_PACKAGES="build-essential cmake pkg-config libxmp-dev libsdl2-dev fonts-pc libfreetype-dev
   libpng-dev zlib1g-dev"
 # libasan8 and libubsan1: the sanitizer runtimes of the debug build that make test runs;
-# Xvfb, xdotool and Xlib run the window tests; kitty (with Mesa's software OpenGL) and
-# xterm show the terminal's pictures under Xvfb, kitty in DejaVu Sans Mono at 9 x 16 cells.
+# Xvfb, xdotool and Xlib run the window tests, openbox is the window manager through which
+# the window goes full screen there; kitty (with Mesa's software OpenGL) and xterm show the
+# terminal's pictures under Xvfb, kitty in DejaVu Sans Mono at 9 x 16 cells.
 TEST_PACKAGES="libgtest-dev libbenchmark-dev tmux libasan8 libubsan1 xvfb xdotool libx11-dev
-  kitty xterm libgl1-mesa-dri fonts-dejavu-core"
+  openbox kitty xterm libgl1-mesa-dri fonts-dejavu-core"
 
 case "${1:-run}" in
   run) PACKAGES="$RUN_PACKAGES" ;;

@@ -23,18 +23,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// 60 numbered rows of coloured blocks, without blinking cells.
-std::string TallArt() {
-  std::string art;
-  for (int line = 1; line <= 60; ++line) {
-    art += "\x1b[0;" + std::to_string(31 + line % 7) + ";" + std::to_string(40 + line % 8) + "m";
-    art += "row " + std::to_string(line) + " ";
-    for (int i = 0; i < 30; ++i) art += static_cast<char>(0xB0 + (line + i) % 4);
-    art += "\x1b[1;37;44m\xC4\xC4\xC4\xC5\xC4\xC4\xC4\r\n";
-  }
-  return art;
-}
-
 // A terminal emulator running a shell script, in the background on the X server.
 class TerminalProgram {
  public:
@@ -158,7 +146,7 @@ class TerminalGraphicsXvfb : public ::testing::Test {
     ASSERT_TRUE(OnPath("xdotool")) << "xdotool is needed to type keys (scripts/install-deps.sh)";
     tree_.Write("VekVIEW.EXB", "");
     tree_.Write("VekVIEW.INI", "[SOUND]\r\nSOUNDCARD=8\r\n");
-    tree_.Write("TALL.ANS", TallArt());
+    tree_.Write("TALL.ANS", TallBlockArt());
   }
 
   // A script for the terminal: the program's process id, the program, its exit code, and

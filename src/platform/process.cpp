@@ -16,6 +16,8 @@ std::vector<EndHook> end_hooks;
 bool ending = false;
 int end_exit_code = 0;
 int end_signal = 0;  // the run ends by this signal once its hooks have run
+bool on_error_asked = false;
+bool ends_on_error = false;
 std::vector<std::string> failures;
 
 enum class Request { kNone, kAsTheProgramEnds, kAtOnce };
@@ -71,9 +73,15 @@ void EndProcess(int exit_code) {
       exit_code = request_exit_code;
       end_signal = request_signal;
     }
+    ends_on_error = on_error_asked && request != Request::kAtOnce;
     if (!failures.empty()) exit_code = kExitUsage;
     end_exit_code = exit_code;
     for (auto hook = end_hooks.rbegin(); hook != end_hooks.rend(); ++hook) (*hook)(exit_code);
+    // The outputs were written with the exit code already decided; a signal that came
+    // while a hook ran (the window keeping an error screen) still ends the run by itself,
+    // so a shell loop stops at Ctrl-C.
+    TakeCaughtSignal();
+    if (end_signal == 0 && request == Request::kAtOnce) end_signal = request_signal;
   }
   std::fflush(stdout);
   for (const std::string& reason : failures)
@@ -81,6 +89,19 @@ void EndProcess(int exit_code) {
   if (!failures.empty()) std::exit(kExitUsage);
   if (end_signal != 0) ProcessDieBy(end_signal);
   std::exit(end_exit_code);
+}
+
+void EndProcessOnError(int exit_code) {
+  if (!ending) on_error_asked = true;
+  EndProcess(exit_code);
+}
+
+bool ProcessEndsOnError() {
+  return ends_on_error;
+}
+
+bool ProcessEndSignalCaught() {
+  return caught_signal != 0;
 }
 
 void ProcessOnEndRequest(EndRequestHandler handler) {

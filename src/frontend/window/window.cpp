@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -82,6 +83,9 @@ class WindowDisplay : public Display {
     const WindowGeometry geometry =
         ChooseWindowGeometry(frame_width_px_, kScreenHeightPx, settings_.scale,
                              settings_.aspect_4_3, usable.w, usable.h);
+    if (settings_.scale > 0 && geometry.scale != settings_.scale)
+      std::fprintf(stderr, "vekview: --scale=%d is larger than the screen (%d x %d); scale %d\n",
+                   settings_.scale, usable.w, usable.h, geometry.scale);
     // No vertical sync: frames follow the adapter's 70 Hz, not the monitor.
     Sdl.SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (!OpenWindow(geometry, error)) return false;
@@ -103,15 +107,12 @@ class WindowDisplay : public Display {
       *error = SdlReason("cannot make the frame texture");
       return false;
     }
-    picture_ = {0, 0, geometry.width_px, geometry.height_px};
-    // The 4:3 picture is not a whole multiple of 400 lines: the frame is first scaled by the
-    // whole number, then smoothed the rest of the way, so the rows stay even.
-    if (settings_.aspect_4_3 && Sdl.RenderTargetSupported(renderer_)) {
-      scaled_ =
-          Sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                            frame_width_px_ * geometry.scale, kScreenHeightPx * geometry.scale);
-      if (scaled_ != nullptr) Sdl.SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    }
+    // The window may be made smaller than the picture at scale 1 only where the screen is.
+    const WindowGeometry smallest =
+        ChooseWindowGeometry(frame_width_px_, kScreenHeightPx, 1, settings_.aspect_4_3, 0, 0);
+    Sdl.SetWindowMinimumSize(window_, std::min(smallest.width_px, geometry.width_px),
+                             std::min(smallest.height_px, geometry.height_px));
+    PlaceInWindow();
     WatchX11Connection(window_);
     Sdl.ShowWindow(window_);
     Sdl.StartTextInput();
@@ -119,8 +120,9 @@ class WindowDisplay : public Display {
   }
 
   bool OpenWindow(const WindowGeometry& geometry, std::string* error) {
-    window_ = Sdl.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               geometry.width_px, geometry.height_px, SDL_WINDOW_HIDDEN);
+    window_ =
+        Sdl.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, geometry.width_px,
+                         geometry.height_px, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
       *error = SdlReason("cannot open the window");
       return false;
@@ -183,11 +185,12 @@ class WindowDisplay : public Display {
 
   void Close(int) override {
     const std::string text = FinalScreenText(CaptureCellView(ClockNowUs()));
-    // Nothing more goes to a server that is gone.
-    if (!X11ConnectionLost()) Destroy();
     // What the last screen said stays readable in the terminal the program started from.
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    if (ProcessEndsOnError() && !closed_by_user_) KeepErrorScreen();
+    // Nothing more goes to a server that is gone.
+    if (!X11ConnectionLost()) Destroy();
   }
 
  private:
@@ -213,7 +216,28 @@ class WindowDisplay : public Display {
     return shown_.NeedsPresent(view) || !(CursorShown(view) == shown_cursor_);
   }
 
+  // Where the picture goes in the window as it is now (resized, full screen or not). The
+  // 4:3 picture is first scaled by the whole number, then smoothed the rest of the way, so
+  // the rows stay even: its texture follows the scale.
+  void PlaceInWindow() {
+    int width_px = 0, height_px = 0;
+    if (Sdl.GetRendererOutputSize(renderer_, &width_px, &height_px) != 0) return;
+    const PicturePlace place =
+        PlacePicture(frame_width_px_, kScreenHeightPx, settings_.aspect_4_3, width_px, height_px);
+    picture_ = {place.x_px, place.y_px, place.width_px, place.height_px};
+    if (!settings_.aspect_4_3 || !Sdl.RenderTargetSupported(renderer_)) return;
+    if (scaled_ != nullptr && scaled_scale_ == place.scale) return;
+    if (scaled_ != nullptr) Sdl.DestroyTexture(scaled_);
+    scaled_ = Sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                frame_width_px_ * place.scale, kScreenHeightPx * place.scale);
+    scaled_scale_ = place.scale;
+    if (scaled_ != nullptr) Sdl.SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+  }
+
   void Draw() {
+    // Black around a picture that does not fill the window.
+    Sdl.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    Sdl.RenderClear(renderer_);
     if (scaled_ != nullptr) {
       Sdl.SetRenderTarget(renderer_, scaled_);
       Sdl.RenderCopy(renderer_, frame_.texture(), nullptr, nullptr);
@@ -225,6 +249,56 @@ class WindowDisplay : public Display {
     Sdl.RenderPresent(renderer_);
   }
 
+  void ToggleFullScreen() {
+    const bool full = (Sdl.GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    // The desktop's own mode: nothing changes resolution, the picture is placed as in any
+    // other size of window.
+    Sdl.SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  // The run has ended on an error screen: it stays, as a DOS screen stays when the prompt
+  // comes back, until a key or the close button (or a signal, or the display going).
+  // The outputs are written by now and the sound has stopped.
+  void KeepErrorScreen() {
+    // Keys typed before the end were meant for the program, not for closing its screen.
+    const uint32_t ended_ms = Sdl.GetTicks();
+    constexpr int kPoll_ms = 20;
+    for (;;) {
+      if (ProcessEndSignalCaught() || X11ConnectionLost()) return;
+      Present(ClockNowUs());  // the cursor goes on blinking
+      SDL_Event event;
+      if (Sdl.WaitEventTimeout(&event, kPoll_ms) == 0) continue;
+      do {
+        if (event.type == SDL_QUIT) return;
+        if (event.type == SDL_KEYDOWN && event.key.timestamp >= ended_ms && event.key.repeat == 0 &&
+            !IsModifierKey(event.key.keysym.sym) &&
+            WindowCommandOfKey(event.key.keysym.sym, event.key.keysym.mod) == WindowCommand::kNone)
+          return;
+        HandleWindowEvent(event);
+      } while (Sdl.PollEvent(&event) != 0);
+    }
+  }
+
+  // What the window does for itself, the program running or not: full screen, a new size,
+  // a picture lost by the window system. True when the event was one of those.
+  bool HandleWindowEvent(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN &&
+        WindowCommandOfKey(event.key.keysym.sym, event.key.keysym.mod) ==
+            WindowCommand::kToggleFullScreen) {
+      if (event.key.repeat == 0) ToggleFullScreen();
+      return true;
+    }
+    if (event.type != SDL_WINDOWEVENT) return false;
+    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) PlaceInWindow();
+    // The window system lost the picture, or the window has a new size: show the last
+    // frame again.
+    if ((event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+         event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
+        !image_.pixels.empty())
+      Draw();
+    return true;
+  }
+
   // Takes every event that has arrived; true when a key was queued.
   bool TakeEvents() {
     bool queued = false;
@@ -234,12 +308,14 @@ class WindowDisplay : public Display {
   }
 
   bool Handle(const SDL_Event& event) {
+    if (HandleWindowEvent(event)) return false;
     switch (event.type) {
       case SDL_QUIT:
         // Closing the window ends the run the way the program's own end does (the music
         // fades out), at the keyboard's next wait; the window is gone at once. A wait for
         // input ends with it.
         if (window_ != nullptr) Sdl.HideWindow(window_);
+        closed_by_user_ = true;
         ProcessRequestEnd(kExitNormal);
         return true;
       case SDL_KEYDOWN: {
@@ -254,13 +330,23 @@ class WindowDisplay : public Display {
         for (const Key& key : keys_) KeyboardPush(key);
         return !keys_.empty();
       }
-      case SDL_WINDOWEVENT:
-        // The window system lost the picture: show the last frame again.
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED && !image_.pixels.empty()) Draw();
-        return false;
+      case SDL_MOUSEWHEEL:
+        return PushWheelKeys(event.wheel);
       default:
         return false;
     }
+  }
+
+  // The wheel scrolls as the arrow keys do: each notch away from the user is one Up key,
+  // each one towards the user one Down key, into the keyboard buffer as typed keys go.
+  static bool PushWheelKeys(const SDL_MouseWheelEvent& wheel) {
+    int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+    const Key key = {true, notches > 0 ? kScanUp : kScanDown};
+    if (notches < 0) notches = -notches;
+    // More than a buffer's worth would be lost anyway.
+    if (notches > kKeyboardBufferKeys) notches = kKeyboardBufferKeys;
+    for (int i = 0; i < notches; ++i) KeyboardPush(key);
+    return notches > 0;
   }
 
   void Destroy() {
@@ -282,12 +368,14 @@ class WindowDisplay : public Display {
   SDL_Renderer* renderer_ = nullptr;
   FrameTexture frame_;             // the frame as the adapter draws it
   SDL_Texture* scaled_ = nullptr;  // for 4:3: the frame at the whole-number scale
+  int scaled_scale_ = 0;           // the scale scaled_ was made for
   SDL_Rect picture_ = {};          // where the picture goes in the window
   int frame_width_px_ = 0;
   FrameImage image_;
   ShownScreen shown_;
   CursorState shown_cursor_;
   std::vector<Key> keys_;
+  bool closed_by_user_ = false;  // the close button ended the run
 };
 
 }  // namespace
