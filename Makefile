@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 ART ?= demo/
 PREFIX ?= /usr/local
 
-.PHONY: all run-deps test-deps run test bench release debug install clean
+.PHONY: all run-deps test-deps run test bench release debug install deb clean
 
 all: release
 
@@ -34,10 +34,16 @@ run: release
 test: debug
 	ctest --preset debug -j$(JOBS)
 
-# The binary and its program files in $(PREFIX)/lib/vekview, a link in $(PREFIX)/bin;
-# DESTDIR stages the whole tree elsewhere.
+# The binary in $(PREFIX)/bin, its program data in $(PREFIX)/share/vekview, the manual
+# page, desktop entry, thumbnailer and shell completion where Linux keeps them; DESTDIR
+# stages the whole tree elsewhere.
 install: release
 	cmake --install build/release --prefix $(PREFIX)
+
+# A Debian package of the same files (in /usr), built by CPack: build/release/vekview_*.deb.
+deb: release
+	cd build/release && cpack -G DEB
+	@ls build/release/vekview_*.deb
 
 bench: test-deps
 	cmake --preset bench >/dev/null

@@ -23,10 +23,10 @@ std::vector<uint8_t> DenseRows() {
   return bytes;
 }
 
-constexpr uint8_t kDac[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
-                                 {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
-                                 {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-                                 {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
+constexpr uint8_t kPalette[16][3] = {{0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},
+                                     {42, 0, 0},   {42, 0, 42},  {42, 21, 0},  {42, 42, 42},
+                                     {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
+                                     {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
 
 void BM_RenderFrame(benchmark::State& state) {
   const std::vector<uint8_t> bytes = DenseRows();
@@ -41,7 +41,7 @@ void BM_RenderFrame(benchmark::State& state) {
   int preset = 0;
   for (auto _ : state) {
     look.blink_on = !look.blink_on;
-    RenderFrame(rows, 26, preset, kScreenHeightPx, look, kDac, &image);
+    RenderFrame(rows, 26, preset, kScreenHeightPx, look, kPalette, &image);
     preset = (preset + 3) % 16;
     benchmark::DoNotOptimize(image.pixels.data());
   }
@@ -53,7 +53,7 @@ void BM_WriteFramePng(benchmark::State& state) {
   const std::vector<uint8_t> bytes = DenseRows();
   const auto* rows = reinterpret_cast<const TextRow*>(bytes.data());
   FrameImage image;
-  RenderFrame(rows, 26, 0, kScreenHeightPx, TextLook{}, kDac, &image);
+  RenderFrame(rows, 26, 0, kScreenHeightPx, TextLook{}, kPalette, &image);
   const std::string path = "/tmp/vekview_frame_bench_" + std::to_string(getpid()) + ".png";
   std::string error;
   for (auto _ : state) {

@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -27,15 +28,14 @@ struct DenseMemory {
   }
 };
 
+// The memory is the display memory, which the renderers read through the cell view.
 CellView ViewOf(const DenseMemory& memory, int start_row, int preset_row_scan, int64_t time_ms) {
   VgaResetRegisters();
+  std::memcpy(TextPage, memory.bytes, sizeof memory.bytes);
   CellView v;
   v.start_address = static_cast<uint16_t>(start_row * 80);
   v.preset_row_scan = static_cast<uint8_t>(preset_row_scan);
-  for (int r = 0; r < 26; ++r)
-    for (int c = 0; c < 80; ++c)
-      for (int b = 0; b < 2; ++b)
-        v.cells[r][c][b] = memory.bytes[((start_row + r) * 80 + c) * 2 + b];
+  ReadDisplayCells(v.start_address, 26, 81, 80, v.cells.data());
   for (int i = 0; i < 16; ++i)
     for (int ch = 0; ch < 3; ++ch) v.palette[i][ch] = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][ch];
   v.time_us = time_ms * 1000;
@@ -48,9 +48,9 @@ void BM_KittyScreenAtRest(benchmark::State& state) {
   const CellView view = ViewOf(memory, 0, 0, 0);
   size_t bytes = 0;
   for (auto _ : state) {
-    KittyRenderer renderer(9, 80, 25);
+    KittyRenderer renderer({80, 25});
     std::string out;
-    renderer.Render(view, memory.bytes, &out);
+    renderer.Render(view, &out);
     bytes = out.size();
   }
   state.counters["tty_bytes"] = static_cast<double>(bytes);
@@ -62,11 +62,11 @@ void BM_KittyDisplayMemoryWhenMoving(benchmark::State& state) {
   static DenseMemory memory;
   size_t bytes = 0;
   for (auto _ : state) {
-    KittyRenderer renderer(9, 80, 25);
+    KittyRenderer renderer({80, 25});
     std::string out;
-    renderer.Render(ViewOf(memory, 0, 0, 0), memory.bytes, &out);
+    renderer.Render(ViewOf(memory, 0, 0, 0), &out);
     out.clear();
-    renderer.Render(ViewOf(memory, 0, 1, 14), memory.bytes, &out);
+    renderer.Render(ViewOf(memory, 0, 1, 14), &out);
     bytes = out.size();
   }
   state.counters["tty_bytes"] = static_cast<double>(bytes);
@@ -76,17 +76,17 @@ BENCHMARK(BM_KittyDisplayMemoryWhenMoving)->Unit(benchmark::kMillisecond);
 // Each frame of the motion after that: a placement.
 void BM_KittyPlacement(benchmark::State& state) {
   static DenseMemory memory;
-  KittyRenderer renderer(9, 80, 25);
+  KittyRenderer renderer({80, 25});
   std::string out;
-  renderer.Render(ViewOf(memory, 0, 0, 0), memory.bytes, &out);
-  renderer.Render(ViewOf(memory, 0, 1, 14), memory.bytes, &out);
+  renderer.Render(ViewOf(memory, 0, 0, 0), &out);
+  renderer.Render(ViewOf(memory, 0, 1, 14), &out);
   int position = 1;
   int64_t time_ms = 28;
   size_t bytes = 0;
   for (auto _ : state) {
     position = position % (170 * 16) + 7;
     out.clear();
-    renderer.Render(ViewOf(memory, position / 16, position % 16, time_ms), memory.bytes, &out);
+    renderer.Render(ViewOf(memory, position / 16, position % 16, time_ms), &out);
     time_ms += 14;
     bytes = out.size();
   }
@@ -98,7 +98,7 @@ BENCHMARK(BM_KittyPlacement)->Unit(benchmark::kMicrosecond);
 void BM_SixelScreen(benchmark::State& state) {
   static DenseMemory memory;
   FrameImage frame;
-  RenderCellView(ViewOf(memory, 0, 0, 0), 9, &frame);
+  RenderCellView(ViewOf(memory, 0, 0, 0), &frame);
   const int cell_width = static_cast<int>(state.range(0));
   const int cell_height = static_cast<int>(state.range(1));
   size_t bytes = 0;

@@ -6,7 +6,7 @@
 #include "frontend/cell_view.h"
 #include "frontend/frame_renderer.h"
 #include "frontend/window/frame_texture.h"
-#include "frontend/window/sdl_library.h"
+#include "frontend/window/sdl_video.h"
 
 namespace {
 
@@ -14,8 +14,8 @@ CellView DenseView() {
   CellView view;
   for (int r = 0; r < 26; ++r) {
     for (int c = 0; c < 80; ++c) {
-      view.cells[r][c][0] = static_cast<uint8_t>(0xB0 + (r + c) % 48);
-      view.cells[r][c][1] = static_cast<uint8_t>((r * 80 + c) * 37 % 128);
+      ViewCell(view, r, c)[0] = static_cast<uint8_t>(0xB0 + (r + c) % 48);
+      ViewCell(view, r, c)[1] = static_cast<uint8_t>((r * 80 + c) * 37 % 128);
     }
   }
   for (int i = 0; i < 16; ++i)
@@ -60,7 +60,7 @@ void BM_WindowFrame(benchmark::State& state) {
   FrameImage image;
   for (auto _ : state) {
     view.preset_row_scan = static_cast<uint8_t>((view.preset_row_scan + 1) % 16);
-    RenderCellView(view, 9, &image);
+    RenderCellView(view, &image);
     texture.Upload(image);
     if (present) {
       Sdl.RenderCopy(sdl.renderer, texture.texture(), nullptr, nullptr);

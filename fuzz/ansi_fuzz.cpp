@@ -1,8 +1,8 @@
 // Fuzz target for the ANSI interpreter: any bytes, in chunks of any length, from any
 // start cursor. Address and undefined-behaviour checks catch a store outside the text page
 // or an overflowing cursor; the run is then repeated byte by byte through AnsiWriteByte,
-// and the two must leave the same page, attribute and interpreter state (cursor, saved
-// cursor, parser state and parameter text).
+// and the two must leave the same page, attribute and interpreter state (cursor, row
+// maximum, saved cursor, parser state and parameter text).
 //
 // Input: 4 bytes start column, 4 bytes start row, 1 byte attribute, then chunks: a length
 // byte and that many bytes; a length of 0 is the viewer's line end.

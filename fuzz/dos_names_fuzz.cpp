@@ -1,7 +1,8 @@
 // Fuzz target for the DOS names of host directories and for search masks: any bytes, split
 // at NUL into host names (a directory holds each name once). Every name must get a valid
 // 8.3 DOS name of its own, looking that name up must find the same host entry, and the
-// name taken as a mask must match itself, as "*.*" matches every name.
+// name taken as a mask must match itself, as "*.*" matches every name. The entries stand in
+// byte order of their host names, and a plain upper-case host name keeps itself.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   DosAssignNames(std::vector<std::string>(unique.begin(), unique.end()), &table);
   if (table.entries.size() != unique.size()) std::abort();
   std::set<std::string> dos_names;
+  for (size_t i = 1; i < table.entries.size(); ++i) {
+    if (!(table.entries[i - 1].host_name < table.entries[i].host_name)) std::abort();
+  }
   for (const DosDirEntry& entry : table.entries) {
+    // A plain upper-case name is looked up on the host as it stands: it must be its own.
+    if (DosPlainName(entry.host_name) && entry.dos_name != entry.host_name) std::abort();
     if (entry.dos_name.empty() || !DosValidName(entry.dos_name)) std::abort();
     if (DosUpperCase(entry.dos_name) != entry.dos_name) std::abort();
     if (!dos_names.insert(entry.dos_name).second) std::abort();

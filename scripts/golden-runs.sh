@@ -25,10 +25,11 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/prog" "$work/art"
 cp "$src/data/VekVIEW.EXB" "$work/prog/"
 cp "$(dirname "$bin")/VekVIEW.DAT" "$work/prog/" 2>/dev/null || cp "$src/data/VekVIEW.DAT" "$work/prog/"
-# The settings as shipped, but the [SOUND] card as none: what is compared is the picture.
-sed 's/^SOUNDCARD = 1/SOUNDCARD = 8/' "$src/data/VekVIEW.INI" > "$work/prog/VekVIEW.INI"
+# The settings as shipped without the extensions (the DOS program), the [SOUND] card as
+# none: what is compared is the picture.
+sed -e "s/^SOUNDCARD = 1/SOUNDCARD = 8/" -e "/^\[BEYONDDOS\]/,\$d" "$src/data/VekVIEW.INI" > "$work/prog/VekVIEW.INI"
 # The same with the sound card, for the one run that records the music.
-cp "$src/data/VekVIEW.INI" "$work/prog-music.ini"
+sed "/^\[BEYONDDOS\]/,\$d" "$src/data/VekVIEW.INI" > "$work/prog-music.ini"
 
 if [ "$#" -eq 0 ]; then
   set -- "$src"/data/demo/*.* "$src"/data/demo/MORE/*.*

@@ -25,6 +25,7 @@
 #include "platform/machine.h"
 #include "platform/short_string.h"
 #include "settings/extensions.h"
+#include "settings/settings_state.h"
 #include "shell/main_sequence.h"
 
 namespace {
@@ -52,13 +53,12 @@ Display* CreateDisplay(DisplayKind kind, const Options& options, KeyScript scrip
                        const DumpFile& dump, std::string* error) {
   if (kind == DisplayKind::kWindow) {
     WindowSettings settings;
-    settings.cell_width_px = options.cell_width_px;
     settings.scale = options.scale;
     settings.aspect_4_3 = options.aspect_4_3;
     return CreateWindowDisplay(settings, error);
   }
   if (kind == DisplayKind::kTerminal)
-    return CreateTerminalDisplay(options.colors, options.graphics, options.cell_width_px);
+    return CreateTerminalDisplay(options.colors, options.graphics);
   return CreateHeadlessDisplay(std::move(script), dump);
 }
 
@@ -69,26 +69,27 @@ int main(int argc, char** argv) {
   std::string error;
   if (!ParseOptions(argc, argv, &options, &error)) Fail(error);
   if (options.help || options.version) return PrintHelpOrVersion(options);
-  if (!DosStartFromHost(std::getenv("VEKVIEW_DRIVES"), std::getenv("HOME"), argv[0], environ,
-                        &error))
-    Fail("VEKVIEW_DRIVES: " + error);
-  std::vector<std::string> words;
-  if (!TranslateCommandLine(options.words, &words, &error)) Fail(error);
-  DosSetCommandLine(words);
   if (options.dos_only) SetEveryExtensionFromCommandLine(false);
   for (const std::string& choice : options.extensions)
     if (!SetExtensionFromCommandLine(choice, &error)) Fail(error);
-  ReadExtensionSettings();
-
-  if (!options.export_png.empty()) {
+  const bool drives_mounted = DosStartFromHost(std::getenv("VEKVIEW_DRIVES"), std::getenv("HOME"),
+                                               argv[0], environ, &error);
+  // The exports read the art files by their host paths and need no drives; without them
+  // only the settings are out of reach (every extension then as the command line says).
+  if (!options.export_path.empty()) {
     if (!CheckExportOptions(options, &error)) Fail(error);
-    ExportRequest request;
-    request.art_host_path = options.words.front();
-    request.dos_words = words;
-    request.png_path = options.export_png;
-    request.cell_width_px = options.cell_width_px;
-    return ExportArt(request);
+    if (drives_mounted) ReadExtensionSettings();
+    return RunExport(options);
   }
+  if (!drives_mounted) Fail("VEKVIEW_DRIVES: " + error);
+  ReadExtensionSettings();
+  std::vector<std::string> words;
+  if (options.init_settings) {
+    if (!options.words.empty()) Fail("--init-settings takes no files");
+    return InitUserSettings();
+  }
+  if (!TranslateCommandLine(options.words, &words, &error)) Fail(error);
+  DosSetCommandLine(words);
   WarnOfLfSettingsFile();
 
   HostDisplays host;
@@ -104,14 +105,16 @@ int main(int argc, char** argv) {
   // The PC as the program finds it: the text mode with a blank page. The headless front
   // end may report another video mode, for the display check.
   ClockUseVirtual(UsesVirtualClock(options, kind));
-  PowerOn(kind == DisplayKind::kHeadless ? options.video_mode : 3);
+  MachineSetup machine;
+  machine.video_mode = kind == DisplayKind::kHeadless ? options.video_mode : 3;
+  machine.text_cell_width_px = options.cell_width_px;
+  PowerOn(machine);
   // Before the terminal switches screens, so that the reason stays readable.
   if (!options.frames.empty() && !FrameLogOpen(options.frames, &error)) Fail(error);
   DumpFile dump;
   if (!options.dump.empty() && !OpenDump(options.dump, &dump, &error)) Fail(error);
-  dump.cell_width_px = options.cell_width_px;
   // The headless front end writes its own dump (it may hold a snap of the key script).
-  if (kind != DisplayKind::kHeadless && dump.fd >= 0) DumpAtEnd(dump);
+  if (kind != DisplayKind::kHeadless && DumpIsOpen(dump)) DumpAtEnd(dump);
   SoundOutputChoice sound;
   sound.no_sound = options.sound == SoundChoice::kNone;
   sound.try_device = options.sound == SoundChoice::kTry;

@@ -411,6 +411,32 @@ TEST_F(Ansi, TextAndSingleBytesDrawTheSame) {
   EXPECT_GE(max_row, 90);  // the stream went well down the page
 }
 
+// The fuzz target compares two whole states, one of them the program-wide record: each
+// field must be read from the two records compared.
+TEST_F(Ansi, StatesDifferingInOneFieldAreNotEqual) {
+  struct {
+    const char* field;
+    void (*change)(AnsiState&);
+  } const kFields[] = {
+      {"AnsiColumn", [](AnsiState& s) { s.AnsiColumn += 1; }},
+      {"AnsiRow", [](AnsiState& s) { s.AnsiRow += 1; }},
+      {"AnsiMaxRow", [](AnsiState& s) { s.AnsiMaxRow += 1; }},
+      {"SavedRow", [](AnsiState& s) { s.SavedRow += 1; }},
+  };
+  for (const auto& field : kFields) {
+    AnsiState before;
+    before.AnsiColumn = 5;
+    before.AnsiRow = 9;
+    before.AnsiMaxRow = 9;
+    AnsiState after = before;
+    field.change(after);
+    ::Ansi = after;
+    EXPECT_FALSE(before == after) << field.field;
+    EXPECT_FALSE(after == before) << field.field;
+    EXPECT_TRUE(after == ::Ansi) << field.field;
+  }
+}
+
 TEST_F(Ansi, ASequenceLeftOpenContinuesIntoTheNextPicture) {
   AnsiWriteText("x\033[1;");
   StartPicture();

@@ -1,7 +1,9 @@
 // The audio output through its capture: the speaker's tones where and as long as the
 // program made them, the file in step with the clock, and the WAV file itself. And the
 // sound device's stream, mixed block by block as the device asks for it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -9,11 +11,13 @@
 #include <filesystem>
 #include <string>
 
+#include "e2e_util.h"  // ReadHostFile
 #include "platform/audio/audio.h"
 #include "platform/audio/internal.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/speaker.h"
+#include "temp_tree.h"
 #include "wav_util.h"
 
 namespace {
@@ -23,24 +27,20 @@ class AudioCaptureTest : public ::testing::Test {
   void SetUp() override {
     ClockUseVirtual(true);
     PowerOn(3);
-    char dir[] = "/tmp/vek_audio_XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    dir_ = dir;
-    path_ = dir_ + "/out.wav";
+    path_ = tree_.Path("out.wav");
     AudioUseCapture(path_);
   }
   void TearDown() override {
     std::string error;
     AudioClose(&error);
     AudioUseCapture("");
-    std::filesystem::remove_all(dir_);
   }
   Wav CloseAndRead() {
     std::string error;
     EXPECT_TRUE(AudioClose(&error)) << error;
     return ReadWav(path_);
   }
-  std::string dir_;
+  TempTree tree_;
   std::string path_;
 };
 
@@ -117,20 +117,68 @@ TEST_F(AudioCaptureTest, RateCanChangeUntilTheFirstFrameIsWritten) {
   EXPECT_EQ(LongestSilence(wav, 0, wav.Frames()), wav.Frames());  // nothing played: exact zeros
 }
 
+// A file the capture writes in place (a descriptor the run was given) has its header kept
+// up to date: a run cut short there still leaves a playable file.
 TEST_F(AudioCaptureTest, HeaderIsKeptCurrentWhileTheRunGoesOn) {
+  const int fd = open(path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  ASSERT_GE(fd, 0);
+  AudioUseCapture("/dev/fd/" + std::to_string(fd));
   std::string error;
   ASSERT_TRUE(AudioOpen(44100, &error)) << error;
-  // Two seconds of frame starts: a run cut short here still leaves a playable file.
+  // Two seconds of frame starts.
   ClockSleepUs(2000000);
   Wav partial = ReadWav(path_, true);
   ASSERT_EQ(partial.error, "");
   EXPECT_GT(partial.Frames(), 44100u);
   Wav wav = CloseAndRead();
   EXPECT_EQ(wav.Frames(), 88200u);
+  close(fd);
+}
+
+// A capture file takes the place of the old one only when complete, with its mode.
+TEST_F(AudioCaptureTest, AnOldFileStaysUntilTheCaptureIsCompleteAndKeepsItsMode) {
+  tree_.Write("out.wav", "an older capture");
+  chmod(path_.c_str(), 0600);
+  std::string error;
+  ASSERT_TRUE(AudioOpen(44100, &error)) << error;
+  ClockSleepUs(2000000);
+  EXPECT_TRUE(ReadHostFile(path_) == "an older capture") << "the old file was written over";
+  Wav wav = CloseAndRead();
+  ASSERT_EQ(wav.error, "");
+  EXPECT_EQ(wav.Frames(), 88200u);
+  struct stat st = {};
+  ASSERT_EQ(stat(path_.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(tree_.root()),
+                          std::filesystem::directory_iterator()),
+            1);  // nothing else was left beside it
+}
+
+// A pipe cannot be rewound to write the sizes at the end: the header says "a stream".
+TEST_F(AudioCaptureTest, APipeGetsAStreamingHeader) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  AudioUseCapture("/dev/fd/" + std::to_string(fds[1]));
+  std::string error;
+  ASSERT_TRUE(AudioOpen(8000, &error)) << error;
+  ClockSleepUs(500000);
+  ASSERT_TRUE(AudioClose(&error)) << error;
+  close(fds[1]);
+  std::string bytes;
+  char chunk[4096];
+  for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;)
+    bytes.append(chunk, static_cast<size_t>(n));
+  close(fds[0]);
+  ASSERT_EQ(bytes.size(), 44u + 4000u * 4);  // the header and half a second of frames
+  EXPECT_EQ(bytes.substr(0, 4), "RIFF");
+  EXPECT_EQ(bytes.substr(4, 4), std::string(4, '\xFF'));
+  EXPECT_EQ(bytes.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(bytes.substr(36, 4), "data");
+  EXPECT_EQ(bytes.substr(40, 4), std::string(4, '\xFF'));
 }
 
 TEST_F(AudioCaptureTest, UnwritableCaptureIsRefusedWithItsReason) {
-  AudioUseCapture(dir_ + "/no/such/dir/out.wav");
+  AudioUseCapture(tree_.Path("no/such/dir/out.wav"));
   std::string error;
   EXPECT_FALSE(AudioOpen(44100, &error));
   EXPECT_NE(error.find("no/such/dir/out.wav"), std::string::npos) << error;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "dos_test_tree.h"  // AsOrdinaryUser
 #include "e2e_util.h"
 
 namespace {
@@ -186,6 +187,29 @@ TEST(BrowseE2E, BadInputNeitherCrashesNorLosesThePlace) {
   RunResult quit =
       b.Run(std::string(kFade) + ",Down,Enter,wait=1500,Esc," + kFade + ",Esc,wait=3000");
   EXPECT_EQ(quit.exit_code, 0);
+}
+
+// A directory that may be entered but not read shows the drives alone, as it always did,
+// and an art file that cannot be read an empty view; each is said once, after the run.
+TEST(BrowseE2E, UnreadableDirectoriesAndFilesAreSaidAtTheEnd) {
+  Browse b;
+  b.tree.Write("PROG/CLOSED/INSIDE.ANS", "art\r\n");
+  b.tree.Write("PROG/LOCKED.ANS", "art\r\n");
+  chmod(b.tree.Path("PROG/CLOSED").c_str(), 0311);
+  chmod(b.tree.Path("PROG/LOCKED.ANS").c_str(), 0);
+  TempTree bin_dir;
+  b.setup.binary = BinaryOpenToAll(bin_dir);
+  AsOrdinaryUser user;  // root would read them all the same
+  // "..", CLOSED, LOCKED.ANS: into CLOSED, which lists the drives alone; back to the start
+  // (drive A: has no directory), LOCKED.ANS viewed twice; then the end.
+  RunResult r = b.Run(std::string(kFade) + ",Down,Enter,wait=200," + kFade + ",Enter," + kFade +
+                      ",Down,Down,Enter,wait=2000,Esc," + kFade + ",Enter,wait=2000,Esc," + kFade +
+                      ",Esc,wait=3000");
+  EXPECT_EQ(r.exit_code, 0);
+  EXPECT_EQ(r.err, "vekview: warning: cannot list the directory " + b.tree.Path("PROG/CLOSED") +
+                       " (access denied): the picker showed only the drives there\n"
+                       "vekview: warning: cannot read the art file " +
+                       b.tree.Path("PROG/LOCKED.ANS") + " (access denied): its view stayed empty\n");
 }
 
 }  // namespace

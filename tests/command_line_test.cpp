@@ -21,17 +21,17 @@
 namespace {
 
 TEST(CommandLine, HostPathsTheProgramCannotReachSayWhy) {
-  HostTree tree;
-  tree.File("OPEN/ART.ANS", "x");
-  tree.File("SEARCH/ART.ANS", "x");  // 711: can be passed through, not listed
-  tree.File("CLOSED/ART.ANS", "x");  // 700 of another user: cannot be entered
+  TempTree tree;
+  tree.Write("OPEN/ART.ANS", "x");
+  tree.Write("SEARCH/ART.ANS", "x");  // 711: can be passed through, not listed
+  tree.Write("CLOSED/ART.ANS", "x");  // 700 of another user: cannot be entered
   const std::string deep = "AAAAAAAA/BBBBBBBB/CCCCCCCC/DDDDDDDD/EEEEEEEE/FFFFFFFF/GGGGGGGG/HHH";
-  tree.File(deep + "/ART.ANS", "x");
+  tree.Write(deep + "/ART.ANS", "x");
   chmod(tree.Path("SEARCH").c_str(), 0711);
   chmod(tree.Path("CLOSED").c_str(), 0700);
   if (geteuid() == 0) {
     // The closed directory belongs to root; the test acts as nobody below.
-    chmod(tree.Root().c_str(), 0755);
+    chmod(tree.root().c_str(), 0755);
     chmod(tree.Path("OPEN").c_str(), 0755);
     chmod(tree.Path("SEARCH/ART.ANS").c_str(), 0644);
   }
@@ -133,8 +133,18 @@ TEST(CommandLine, TheBinaryRefusesWhatItCannotReachAndCannotWrite) {
   tree.Write("VekVIEW.EXB", "");
   tree.Write("VekVIEW.INI", "[SOUND]\r\nSOUNDCARD=8\r\n");
   tree.Write("ART.ANS", "art\r\n");
-  std::filesystem::create_symlink("/dev/full", tree.Path("full.json"));
-  std::filesystem::create_symlink("/dev/full", tree.Path("full.wav"));
+  // Noise: its picture compresses to far more than a write buffer holds, so the PNG writer
+  // meets the full disk in the middle of the picture.
+  std::string noise;
+  uint32_t seed = 1;
+  for (int i = 0; i < 80 * 24; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    noise += "\x1b[" + std::to_string(30 + (seed >> 28) % 8) + "m";
+    noise += static_cast<char>(0x21 + (seed >> 16) % 0x5E);
+  }
+  tree.Write("NOISE.ANS", noise);
+  for (const char* name : {"full.json", "full.wav", "full.png"})
+    std::filesystem::create_symlink("/dev/full", tree.Path(name));
   struct {
     std::string args;
     const char* reason;
@@ -147,6 +157,8 @@ TEST(CommandLine, TheBinaryRefusesWhatItCannotReachAndCannotWrite) {
        "cannot write the dump file full.json: No space left on device"},
       {"--audio-out=full.wav --keys=wait=2000,Esc,wait=100 ART.ANS",
        "cannot write full.wav: No space left on device"},
+      {"--dump=full.png --keys=wait=2000,Esc,wait=100 NOISE.ANS",
+       "cannot write the dump file full.png: No space left on device"},
       {"--dump=a.json --dump=b.json", "one --dump only"},
       {"\"$(printf '%s\\033[31m' --bogus)\"", "unknown option '--bogus\\x1B[31m'"},
   };

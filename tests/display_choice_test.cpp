@@ -63,6 +63,10 @@ TEST(DisplayChoice, FromOptionsAndHost) {
       {{"--display=window", "--graphics=sixel"}, kServer, kRefused},
       {{"--display=headless", "--graphics=auto"}, kNoServer, kRefused},
       {{"--keys=Esc", "--graphics=kitty"}, kNoServer, kRefused},
+      // The export's own options mean nothing to a screen.
+      {{"--thumbnail=128"}, kServer, kRefused},
+      {{"--display=headless", "--jobs=2"}, kNoServer, kRefused},
+      {{"--export-format=png"}, kNoServer, kRefused},
   };
   for (const auto& c : kCases) {
     std::string what;
@@ -100,8 +104,22 @@ TEST(DisplayChoice, ExportTakesOneFileAndNoScreenOptions) {
       {{"--export=a.png", "--keys=Esc", "art.ans"}, false},
       {{"--export=a.png", "--dump=b.png", "art.ans"}, false},
       {{"--export=a.png", "--frames=f.jsonl", "art.ans"}, false},
-      {{"--export=a.png", "--scale=2", "art.ans"}, false},
+      // Exports are enlarged by whole numbers; the 4:3 stretch is the window's.
+      {{"--export=a.png", "--scale=2", "art.ans"}, true},
+      {{"--export=a.png", "--aspect", "art.ans"}, false},
       {{"--export=a.png", "--graphics=cells", "art.ans"}, false},
+      {{"--export=a.png", "--init-settings", "art.ans"}, false},
+      {{"--export=a.txt", "art.ans"}, false},
+      {{"--export-format=png", "--export=a.png", "art.ans"}, true},
+      // A directory (a name ending in /) takes any number of files, on worker processes.
+      {{"--export=out/", "one.ans", "two.ans", "three.asc"}, true},
+      {{"--export=out/", "--jobs=4", "--thumbnail=128", "one.ans"}, true},
+      {{"--export=out/"}, false},
+      {{"--export=out", "one.ans"}, false},
+      {{"--export=a.png", "--jobs=4", "art.ans"}, false},
+      // A thumbnail has the size it is asked for.
+      {{"--export=a.png", "--thumbnail=256", "art.ans"}, true},
+      {{"--export=a.png", "--thumbnail=256", "--scale=2", "art.ans"}, false},
   };
   for (auto& c : kCases) {
     std::vector<std::string> args = c.args;
@@ -111,9 +129,45 @@ TEST(DisplayChoice, ExportTakesOneFileAndNoScreenOptions) {
     Options options;
     std::string error;
     ASSERT_TRUE(ParseOptions(static_cast<int>(argv.size()), argv.data(), &options, &error));
-    EXPECT_EQ(CheckExportOptions(options, &error), c.accepted) << args[2];
+    std::string what;
+    for (const std::string& arg : c.args) what += arg + " ";
+    EXPECT_EQ(CheckExportOptions(options, &error), c.accepted) << what;
     if (!c.accepted) EXPECT_FALSE(error.empty());
   }
+}
+
+TEST(DisplayChoice, ExportValuesAreParsedOrRefused) {
+  struct {
+    const char* arg;
+    bool accepted;
+  } kCases[] = {
+      {"--thumbnail=128", true}, {"--thumbnail=4096", true}, {"--thumbnail=0", false},
+      {"--thumbnail=12x", false}, {"--jobs=1", true},        {"--jobs=0", false},
+      {"--jobs=-3", false},      {"--export-format=png", true}, {"--export-format=gif", false},
+      {"--export=", false},
+  };
+  for (const auto& c : kCases) {
+    std::string arg = c.arg;
+    char program[] = "vekview";
+    char* argv[] = {program, arg.data()};
+    Options options;
+    std::string error;
+    EXPECT_EQ(ParseOptions(2, argv, &options, &error), c.accepted) << c.arg;
+    if (!c.accepted) EXPECT_FALSE(error.empty()) << c.arg;
+  }
+  char program[] = "vekview";
+  char thumbnail[] = "--thumbnail=256";
+  char jobs[] = "-j";
+  char three[] = "3";
+  char dir[] = "--export=pictures/";
+  char* argv[] = {program, thumbnail, jobs, three, dir};
+  Options options;
+  std::string error;
+  ASSERT_TRUE(ParseOptions(5, argv, &options, &error)) << error;
+  EXPECT_EQ(options.thumbnail_px, 256);
+  EXPECT_EQ(options.jobs, 3);
+  EXPECT_TRUE(options.export_to_dir);
+  EXPECT_EQ(options.export_path, "pictures/");
 }
 
 TEST(DisplayChoice, GraphicsChoiceIsParsed) {

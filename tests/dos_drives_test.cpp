@@ -10,7 +10,7 @@
 namespace {
 
 TEST(DosDrives, MalformedMapsAreRefusedWithAReasonAndChangeNothing) {
-  HostTree tree;
+  TempTree tree;
   MountTree(tree);
   const struct {
     const char* map;
@@ -30,20 +30,20 @@ TEST(DosDrives, MalformedMapsAreRefusedWithAReasonAndChangeNothing) {
     EXPECT_FALSE(DosMountDrives(c.map, nullptr, &error)) << c.map;
     EXPECT_NE(error.find(c.reason), std::string::npos) << error;
     EXPECT_EQ(error.find('\n'), std::string::npos) << error;
-    EXPECT_EQ(DosPathFromHost(tree.Root()), "C:\\") << "the old map stays after " << c.map;
+    EXPECT_EQ(DosPathFromHost(tree.root()), "C:\\") << "the old map stays after " << c.map;
   }
 }
 
 TEST(DosDrives, DefaultMapIsTheRootAndHome) {
-  HostTree tree;
+  TempTree tree;
   DosReset();
   std::string error;
-  ASSERT_TRUE(DosMountDrives(nullptr, tree.Root().c_str(), &error));
+  ASSERT_TRUE(DosMountDrives(nullptr, tree.root().c_str(), &error));
   EXPECT_GT(DosDiskSize(3), 0);
   EXPECT_GT(DosDiskSize(4), 0);
   EXPECT_EQ(DosDiskSize(5), -1);
   EXPECT_EQ(DosPathFromHost("/"), "C:\\");
-  EXPECT_EQ(DosPathFromHost(tree.Root()), "D:\\");
+  EXPECT_EQ(DosPathFromHost(tree.root()), "D:\\");
   ASSERT_TRUE(DosMountDrives("", nullptr, &error));
   EXPECT_EQ(DosDiskSize(4), -1);  // no home, no D:
   ASSERT_TRUE(DosMountDrives("e=/;Z=/tmp/", nullptr, &error)) << error;
@@ -53,11 +53,11 @@ TEST(DosDrives, DefaultMapIsTheRootAndHome) {
 }
 
 TEST(DosDrives, DiskSizeIsMinusOneWithoutADirectoryBehindTheLetter) {
-  HostTree tree;
+  TempTree tree;
   std::string error;
   DosReset();
   ASSERT_TRUE(
-      DosMountDrives(("C=" + tree.Root() + ";D=" + tree.Path("missing")).c_str(), nullptr, &error));
+      DosMountDrives(("C=" + tree.root() + ";D=" + tree.Path("missing")).c_str(), nullptr, &error));
   EXPECT_GT(DosDiskSize(3), 0);
   EXPECT_EQ(DosDiskSize(4), -1);
   EXPECT_EQ(DosDiskSize(1), -1);
@@ -66,9 +66,9 @@ TEST(DosDrives, DiskSizeIsMinusOneWithoutADirectoryBehindTheLetter) {
 }
 
 TEST(DosDrives, ChangeDirSelectsTheDriveAndKeepsOneDirectoryPerDrive) {
-  HostTree tree;
-  tree.Dir("ART/NEW");
-  tree.Dir("d/MUSIC/OLD");
+  TempTree tree;
+  tree.MakeDir("ART/NEW");
+  tree.MakeDir("d/MUSIC/OLD");
   MountTree(tree, true);
   ASSERT_EQ(DosCurrentDir(), "C:\\");
   const struct {
@@ -99,8 +99,8 @@ TEST(DosDrives, ChangeDirSelectsTheDriveAndKeepsOneDirectoryPerDrive) {
 }
 
 TEST(DosDrives, NamesAreCutToEightAndThreeCharactersAsDosCutsThem) {
-  HostTree tree;
-  tree.Dir("ARTWORKS/NEW.ANS");
+  TempTree tree;
+  tree.MakeDir("ARTWORKS/NEW.ANS");
   MountTree(tree, true);
   EXPECT_EQ(DosChangeDir("C:\\ARTWORKSX\\NEW.ANSI"), kDosOk);
   EXPECT_EQ(DosCurrentDir(), "C:\\ARTWORKS\\NEW.ANS");
@@ -108,10 +108,10 @@ TEST(DosDrives, NamesAreCutToEightAndThreeCharactersAsDosCutsThem) {
 }
 
 TEST(DosDrives, FullPathResolvesWithoutLookingAtTheHost) {
-  HostTree tree;
-  tree.Dir("ART");
+  TempTree tree;
+  tree.MakeDir("ART");
   MountTree(tree, true);
-  tree.Dir("d/X");
+  tree.MakeDir("d/X");
   ASSERT_EQ(DosChangeDir("C:\\ART"), kDosOk);
   const struct {
     const char* path;
@@ -132,9 +132,9 @@ TEST(DosDrives, FullPathResolvesWithoutLookingAtTheHost) {
 }
 
 TEST(DosDrives, HostPathsBecomeDosPaths) {
-  HostTree tree;
-  tree.File("d/art/Some Long Name.ans");
-  tree.File("top.txt");
+  TempTree tree;
+  tree.Write("d/art/Some Long Name.ans");
+  tree.Write("top.txt");
   tree.Link("art/Some Long Name.ans", "d/shortcut to it.ans");
   MountTree(tree, true);
   EXPECT_EQ(DosPathFromHost(tree.Path("d/art/Some Long Name.ans")), "D:\\ART\\SOMELO~1.ANS");
@@ -163,11 +163,11 @@ TEST(DosDrives, HostPathsBecomeDosPaths) {
 }
 
 TEST(DosDrives, StartInPicksTheDriveThatHoldsTheDirectory) {
-  HostTree tree;
-  tree.Dir("d/art/Old Stuff");
+  TempTree tree;
+  tree.MakeDir("d/art/Old Stuff");
   std::string deep = "d";
   for (int i = 0; i < 12; ++i) deep += "/level" + std::to_string(i);
-  tree.Dir(deep);
+  tree.MakeDir(deep);
   MountTree(tree, true);
   ASSERT_EQ(DosChangeDir("C:\\D"), kDosOk);
 

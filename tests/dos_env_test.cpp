@@ -8,11 +8,11 @@
 namespace {
 
 TEST(DosEnv, PathComesAsDosDirectoriesOnTheDrives) {
-  HostTree tree;
-  tree.Dir("bin");
-  tree.Dir("Program Files/tool box");
-  tree.Dir("d/tools");
-  tree.File("plain.txt");
+  TempTree tree;
+  tree.MakeDir("bin");
+  tree.MakeDir("Program Files/tool box");
+  tree.MakeDir("d/tools");
+  tree.Write("plain.txt");
   MountTree(tree, true);
   const std::string host_path = tree.Path("bin") +
                                 ":/usr/bin:relative/bin::" + tree.Path("d/tools/") + ":" +
@@ -40,9 +40,9 @@ TEST(DosEnv, NamesAreMatchedInUpperCaseAndValuesKept) {
   EXPECT_EQ(DosGetEnv("HOME"), "/home/me");
   EXPECT_EQ(DosGetEnv("X"), "a=b");
   EXPECT_EQ(DosGetEnv("EMPTY"), "");
-  HostTree tree;
+  TempTree tree;
   MountTree(tree);
-  const std::string upper = "PATH=" + tree.Root();
+  const std::string upper = "PATH=" + tree.root();
   const char* const kTree[] = {"path=/lower", upper.c_str(), "Path=/mixed", nullptr};
   DosSetEnvFromHost(kTree);
   EXPECT_EQ(DosGetEnv("PATH"), "C:\\");  // the upper-case host name wins

@@ -18,7 +18,7 @@ std::string ReadAllText(const char* path, int* error) {
 }
 
 TEST(DosFiles, TextEndsAtTheFirstCtrlZOrThePhysicalEnd) {
-  HostTree tree;
+  TempTree tree;
   const std::string big(40000, 'a');  // longer than the reader's buffer
   const struct {
     const char* name;
@@ -36,7 +36,7 @@ TEST(DosFiles, TextEndsAtTheFirstCtrlZOrThePhysicalEnd) {
       {"BIG.TXT", big + "\x1A" + "tail", big},
       {"BIGNOZ.TXT", big + "end", big + "end"},
   };
-  for (const auto& c : kCases) tree.File(c.name, c.content);
+  for (const auto& c : kCases) tree.Write(c.name, c.content);
   MountTree(tree);
   for (const auto& c : kCases) {
     int error = -1;
@@ -46,8 +46,8 @@ TEST(DosFiles, TextEndsAtTheFirstCtrlZOrThePhysicalEnd) {
 }
 
 TEST(DosFiles, PeekEolnAndTheEndMark) {
-  HostTree tree;
-  tree.File("A.TXT", "ab\r\n");
+  TempTree tree;
+  tree.Write("A.TXT", "ab\r\n");
   MountTree(tree);
   DosTextFile text;
   ASSERT_EQ(DosTextOpen("A.TXT", text), kDosOk);
@@ -68,8 +68,8 @@ TEST(DosFiles, PeekEolnAndTheEndMark) {
 }
 
 TEST(DosFiles, BinaryReadSeekAndSize) {
-  HostTree tree;
-  tree.File("DATA.BIN", std::string("0123456789\x1A"
+  TempTree tree;
+  tree.Write("DATA.BIN", std::string("0123456789\x1A"
                                     "ABC",
                                     14));
   MountTree(tree);
@@ -93,9 +93,9 @@ TEST(DosFiles, BinaryReadSeekAndSize) {
 }
 
 TEST(DosFiles, OnlyOrdinaryFilesOpen) {
-  HostTree tree;
-  tree.Dir("SUB");
-  tree.File("SHUT.TXT");
+  TempTree tree;
+  tree.MakeDir("SUB");
+  tree.Write("SHUT.TXT");
   ASSERT_EQ(mkfifo(tree.Path("PIPE").c_str(), 0644), 0);
   chmod(tree.Path("SHUT.TXT").c_str(), 0);
   MountTree(tree);

@@ -69,6 +69,7 @@ TEST(DosNames, HostNamesGetTheirOwnNameOrAnAlias) {
       {"...", "_~1"},
       {"x.html", "X~1.HTM"},
       {"tab\tname", "TAB_NA~1"},
+      {"del\x7Fname", "DEL_NA~1"},
       {"nine_chars", "NINE_C~1"},
   };
   for (const auto& c : kCases) {

@@ -23,19 +23,19 @@ void GiveToOrdinaryUser(const std::string& path) {
 class DosSearch : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree_.File("ART/ONE.ANS", "one");
-    tree_.File("ART/two.asc", "two!");
-    tree_.File("ART/Some Long Name.ans", "long");
-    tree_.File("ART/.hidden.nfo");
-    tree_.File("ART/noext");
-    tree_.Dir("ART/SUB");
+    tree_.Write("ART/ONE.ANS", "one");
+    tree_.Write("ART/two.asc", "two!");
+    tree_.Write("ART/Some Long Name.ans", "long");
+    tree_.Write("ART/.hidden.nfo");
+    tree_.Write("ART/noext");
+    tree_.MakeDir("ART/SUB");
     tree_.Link("nowhere", "ART/dangling");
     tree_.Link("loop1", "ART/loop2");
     tree_.Link("loop2", "ART/loop1");
     ASSERT_EQ(mkfifo(tree_.Path("ART/pipe").c_str(), 0644), 0);
     MountTree(tree_);
   }
-  HostTree tree_;
+  TempTree tree_;
 };
 
 TEST_F(DosSearch, AttributesDecideWhatASearchFinds) {
@@ -68,8 +68,8 @@ TEST_F(DosSearch, AttributesDecideWhatASearchFinds) {
 }
 
 TEST_F(DosSearch, ReadOnlyIsWhatWeCannotWrite) {
-  tree_.File("RO/MINE.TXT");
-  tree_.File("RO/LOCKED.TXT");
+  tree_.Write("RO/MINE.TXT");
+  tree_.Write("RO/LOCKED.TXT");
   GiveToOrdinaryUser(tree_.Path("RO/MINE.TXT"));
   GiveToOrdinaryUser(tree_.Path("RO/LOCKED.TXT"));
   chmod(tree_.Path("RO/LOCKED.TXT").c_str(), 0444);
@@ -78,12 +78,12 @@ TEST_F(DosSearch, ReadOnlyIsWhatWeCannotWrite) {
 }
 
 TEST_F(DosSearch, ErrorsNameWhatIsWrong) {
-  tree_.Dir("SHUT/INNER");
-  tree_.File("SHUT/FILE.TXT");
+  tree_.MakeDir("SHUT/INNER");
+  tree_.Write("SHUT/FILE.TXT");
   chmod(tree_.Path("SHUT").c_str(), 0311);  // can be entered, not listed
   std::string error;
   ASSERT_TRUE(
-      DosMountDrives(("C=" + tree_.Root() + ";E=" + tree_.Path("gone")).c_str(), nullptr, &error));
+      DosMountDrives(("C=" + tree_.root() + ";E=" + tree_.Path("gone")).c_str(), nullptr, &error));
   AsOrdinaryUser user;
   const struct {
     const char* mask;
@@ -142,8 +142,8 @@ TEST_F(DosSearch, SizeAndTimeComeFromTheHost) {
 }
 
 TEST_F(DosSearch, NamesTheHostCannotGiveDosAreListedEnteredAndOpened) {
-  tree_.File("ART/Mixed Case Folder/inner picture.ans", "inside");
-  tree_.File(std::string("ART/raw\xFF\xFEname.ans"), "raw bytes");
+  tree_.Write("ART/Mixed Case Folder/inner picture.ans", "inside");
+  tree_.Write(std::string("ART/raw\xFF\xFEname.ans"), "raw bytes");
   EXPECT_EQ(ListDos("C:\\ART\\MIXEDC~1", kAttrDirectory), (Names{"MIXEDC~1 10"}));
   EXPECT_EQ(ListDos("C:\\ART\\RAW*.*", 0), (Names{"RAW__N~1.ANS 20"}));
   ASSERT_EQ(DosChangeDir("C:\\ART\\mixedc~1"), kDosOk);
@@ -179,9 +179,9 @@ TEST_F(DosSearch, ALinkToItsOwnParentEndsAtTheLengthDosAllows) {
 
 TEST_F(DosSearch, ChangesToADirectoryShowAtOnce) {
   EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), Names{});
-  tree_.File("ART/a long new name.new");
+  tree_.Write("ART/a long new name.new");
   EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), (Names{"ALONGN~1.NEW 20"}));
-  tree_.File("ART/a long new name 2.new");
+  tree_.Write("ART/a long new name 2.new");
   std::filesystem::remove(tree_.Path("ART/a long new name.new"));
   EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), (Names{"ALONGN~1.NEW 20"}));
   DosFile file;
@@ -196,10 +196,10 @@ TEST_F(DosSearch, ARememberedTableIsReadAgainWhenTheDirectoryChanges) {
   struct timespec times[2] = {{0, UTIME_OMIT}, {time(nullptr) - 3600, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, tree_.Path("ART").c_str(), times, 0), 0);
   EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), Names{});
-  tree_.File("ART/a long new name.new");
+  tree_.Write("ART/a long new name.new");
   EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), (Names{"ALONGN~1.NEW 20"}));
   // Setting the time stamp back after a change does not hide it: the change time moved.
-  tree_.File("ART/another.new");
+  tree_.Write("ART/another.new");
   ASSERT_EQ(utimensat(AT_FDCWD, tree_.Path("ART").c_str(), times, 0), 0);
   EXPECT_EQ(ListDos("C:\\ART\\*.NEW", 0), (Names{"ALONGN~1.NEW 20", "ANOTHER.NEW 20"}));
   DosForgetDirTables();
@@ -247,7 +247,7 @@ TEST_F(DosSearch, WhatIsRememberedOfAnUnchangedDirectoryIsWhatAFreshLookFinds) {
   DosSetTableTrustDelay(0);
   EXPECT_EQ(ListWithSizes("C:\\ART\\*.*", kEverything), first);
   // A new entry changes the directory: its table and what was seen of it are read again.
-  tree_.File("ART/LATE.ANS", "late arrival");
+  tree_.Write("ART/LATE.ANS", "late arrival");
   const Names later = ListWithSizes("C:\\ART\\*.ANS", 0);
   ASSERT_EQ(later.size(), 3u);
   EXPECT_EQ(later[0].rfind("LATE.ANS 32 12 ", 0), 0u) << later[0];

@@ -21,12 +21,6 @@ std::vector<std::string> Lines(const std::string& text) {
   return lines;
 }
 
-std::string MakeTempDir() {
-  char pattern[] = "/tmp/vektest-XXXXXX";
-  char* dir = mkdtemp(pattern);
-  return dir != nullptr ? std::string(dir) : std::string();
-}
-
 // Every file and directory below the drive roots that lie in /tmp (the tests' own trees),
 // with size and modification time, to tell that a run wrote nothing there.
 std::string Snapshot(const std::string& drives) {
@@ -53,38 +47,18 @@ std::string Snapshot(const std::string& drives) {
 
 }  // namespace
 
+std::string BinaryOpenToAll(const TempTree& dir) {
+  const std::string binary = dir.Path("vekview");
+  std::filesystem::copy_file(VEK_BINARY, binary);
+  chmod(binary.c_str(), 0755);
+  return binary;
+}
+
 std::string ReadHostFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream ss;
   ss << in.rdbuf();
   return ss.str();
-}
-
-TempTree::TempTree() : root_(MakeTempDir()) {}
-
-TempTree::~TempTree() {
-  std::error_code ec;
-  // Make everything removable again (tests take rights away).
-  for (auto it = std::filesystem::recursive_directory_iterator(
-           root_, std::filesystem::directory_options::skip_permission_denied, ec);
-       it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-    std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ec);
-  }
-  std::filesystem::permissions(root_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(root_, ec);
-}
-
-void TempTree::Write(const std::string& relative, const std::string& content) const {
-  std::filesystem::path p = Path(relative);
-  std::filesystem::create_directories(p.parent_path());
-  std::ofstream out(p, std::ios::binary);
-  out << content;
-}
-
-void TempTree::MakeDir(const std::string& relative) const {
-  std::filesystem::create_directories(Path(relative));
 }
 
 std::string Trimmed(const std::string& row) {
@@ -127,6 +101,8 @@ RunResult RunVekview(const RunSetup& setup) {
       _exit(103);
     setenv("VEKVIEW_DRIVES", setup.drives.c_str(), 1);
     unsetenv("PATH");
+    // A user's own settings file of whoever runs the tests stays out of them.
+    setenv("XDG_CONFIG_HOME", out_dir.Path("config").c_str(), 1);
     for (const auto& [name, value] : setup.env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     for (std::string& a : argv_s) argv.push_back(a.data());

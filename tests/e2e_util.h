@@ -5,28 +5,14 @@
 #include <string>
 #include <vector>
 
-// A temporary host directory, removed with everything in it at the end of the test.
-class TempTree {
- public:
-  TempTree();
-  ~TempTree();
-  TempTree(const TempTree&) = delete;
-  TempTree& operator=(const TempTree&) = delete;
-  const std::string& root() const { return root_; }
-  std::string Path(const std::string& relative) const { return root_ + "/" + relative; }
-  void Write(const std::string& relative, const std::string& content) const;
-  void MakeDir(const std::string& relative) const;
-
- private:
-  std::string root_;
-};
+#include "temp_tree.h"
 
 struct RunSetup {
   std::string cwd;                         // host working directory of the run
   std::vector<std::string> args;           // after the automation options
   std::string drives;                      // VEKVIEW_DRIVES as given (empty: the default map)
   std::string keys;                        // --keys; empty: no script
-  std::map<std::string, std::string> env;  // further variables (PATH, HOME)
+  std::map<std::string, std::string> env;  // further variables (PATH, HOME, XDG_CONFIG_HOME)
   std::string binary;                      // empty: the vekview just built
   unsigned time_limit_s = 0;               // a run still going then ends by SIGALRM; 0: none
   bool automation = true;                  // false: no --display, --dump and --frames added
@@ -43,6 +29,11 @@ struct RunResult {
 
 // Runs vekview --display=headless with dumps and a frame log written outside the tree.
 RunResult RunVekview(const RunSetup& setup);
+
+// A copy of the vekview binary just built, in dir and open to everyone, for a test that
+// acts as an ordinary user: that user may not reach the build tree (a checkout in root's
+// home). Its path.
+std::string BinaryOpenToAll(const TempTree& dir);
 
 // The whole content of a host file; empty when it cannot be read.
 std::string ReadHostFile(const std::string& path);

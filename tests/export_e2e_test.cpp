@@ -199,6 +199,7 @@ TEST_F(ExportE2E, EightDotCellsAndBadTargets) {
   ASSERT_TRUE(ReadPng(png, &image));
   EXPECT_EQ(image.width, 640);
 
+  out_.Link("/dev/full", "full.png");
   struct {
     std::vector<std::string> args;
     int exit_code;
@@ -210,6 +211,10 @@ TEST_F(ExportE2E, EightDotCellsAndBadTargets) {
        "cannot read the art file"},
       {{"--export=" + out_.Path("x.png"), tree_.root()}, 2, "not a regular file"},
       {{"--export=" + out_.Path("x.png")}, 2, "exactly one art file"},
+      // The disk fills in the middle of the picture: the words every output uses.
+      {{"--export=" + out_.Path("full.png"), tree_.Path("TALL.ANS")},
+       2,
+       ": No space left on device"},
   };
   for (const auto& c : kCases) {
     RunSetup bad = setup_;

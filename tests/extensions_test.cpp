@@ -8,6 +8,7 @@
 #include <string>
 
 #include "dos_test_tree.h"
+#include "e2e_util.h"
 
 namespace {
 
@@ -59,9 +60,9 @@ TEST(Extensions, OnOnlyByItsKeyInTheSectionOrByTheCommandLine) {
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(c.what);
-    HostTree tree;
-    tree.File("VekVIEW.EXB", "");
-    if (!c.settings.empty()) tree.File("VekVIEW.INI", c.settings);
+    TempTree tree;
+    tree.Write("VekVIEW.EXB", "");
+    if (!c.settings.empty()) tree.Write("VekVIEW.INI", c.settings);
     MountTree(tree);
     ResetExtensions();
     if (c.command_line != nullptr && std::string(c.command_line) == "dos") {

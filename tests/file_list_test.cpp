@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -10,8 +11,14 @@
 #include "browser/browser_state.h"
 #include "dos_test_tree.h"
 #include "platform/dos/dos.h"
+#include "platform/process.h"
 
 namespace {
+
+// Whether the user will hear of it at the end of the run.
+bool Noted(const std::string& note) {
+  return std::find(ProcessNotes().begin(), ProcessNotes().end(), note) != ProcessNotes().end();
+}
 
 std::vector<std::string> ListedNames() {
   std::vector<std::string> names;
@@ -27,14 +34,14 @@ class FileListTest : public ::testing::Test {
     Browser.LastDrive = 'C';
     Browser.StartDir = "C:\\";
   }
-  HostTree tree_;
+  TempTree tree_;
 };
 
 TEST_F(FileListTest, DirectoriesThenArtFilesThenDrivesEachInNameOrder) {
-  for (const char* dir : {"SUB/ZED", "SUB/ABC", "SUB/1DIR", "SUB/.secret"}) tree_.Dir(dir);
+  for (const char* dir : {"SUB/ZED", "SUB/ABC", "SUB/1DIR", "SUB/.secret"}) tree_.MakeDir(dir);
   for (const char* file : {"SUB/X.ASC", "SUB/X.ANS", "SUB/A1.ANS", "SUB/A.ANS", "SUB/B.NFO",
                            "SUB/C.DIZ", "SUB/D.vek", "SUB/.hidden.ans", "SUB/README.TXT"})
-    tree_.File(file, "art");
+    tree_.Write(file, "art");
   Browser.LastDrive = 'D';
   ASSERT_EQ(DosChangeDir("C:\\SUB"), kDosOk);
   BuildFileList(false);
@@ -51,8 +58,8 @@ TEST_F(FileListTest, DirectoriesThenArtFilesThenDrivesEachInNameOrder) {
 }
 
 TEST_F(FileListTest, RootHasNoDotEntriesAndAnEmptyDirectoryOnlyDrives) {
-  tree_.Dir("EMPTY");
-  tree_.File("ROOT.ANS", "art");
+  tree_.MakeDir("EMPTY");
+  tree_.Write("ROOT.ANS", "art");
   BuildFileList(false);
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"EMPTY", "ROOT.ANS", "A:", "B:", "C:"}));
 
@@ -63,9 +70,9 @@ TEST_F(FileListTest, RootHasNoDotEntriesAndAnEmptyDirectoryOnlyDrives) {
 }
 
 TEST_F(FileListTest, MoreThan225EntriesKeepDirectoriesFirstThenTheEarlierMasks) {
-  for (int i = 0; i < 200; ++i) tree_.Dir("BIG/D" + std::to_string(i));
-  for (int i = 0; i < 30; ++i) tree_.File("BIG/F" + std::to_string(i) + ".ANS", "art");
-  for (int i = 0; i < 10; ++i) tree_.File("BIG/V" + std::to_string(i) + ".VEK", "art");
+  for (int i = 0; i < 200; ++i) tree_.MakeDir("BIG/D" + std::to_string(i));
+  for (int i = 0; i < 30; ++i) tree_.Write("BIG/F" + std::to_string(i) + ".ANS", "art");
+  for (int i = 0; i < 10; ++i) tree_.Write("BIG/V" + std::to_string(i) + ".VEK", "art");
   Browser.LastDrive = 'Z';
   ASSERT_EQ(DosChangeDir("C:\\BIG"), kDosOk);
   BuildFileList(false);
@@ -87,9 +94,9 @@ TEST_F(FileListTest, MoreThan225EntriesKeepDirectoriesFirstThenTheEarlierMasks) 
 }
 
 TEST_F(FileListTest, AFailedChangeListsTheStartDirectoryByTheMask) {
-  tree_.Dir("START/APPLE");
-  tree_.Dir("START/BANANA");
-  tree_.File("START/PIECE.ANS", "art");
+  tree_.MakeDir("START/APPLE");
+  tree_.MakeDir("START/BANANA");
+  tree_.Write("START/PIECE.ANS", "art");
   Browser.StartDir = "C:\\START";
   Browser.FileMask = "A*.*";
   BuildFileList(true);
@@ -104,11 +111,13 @@ TEST_F(FileListTest, AFailedChangeListsTheStartDirectoryByTheMask) {
 }
 
 TEST_F(FileListTest, ADirectoryThatVanishedGivesOnlyTheDrives) {
-  tree_.File("GOING/PIECE.ANS", "art");
+  tree_.Write("GOING/PIECE.ANS", "art");
   ASSERT_EQ(DosChangeDir("C:\\GOING"), kDosOk);
   std::filesystem::remove_all(tree_.Path("GOING"));
   BuildFileList(false);
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A:", "B:", "C:"}));
+  EXPECT_TRUE(Noted("cannot list the directory C:\\GOING (path not found): the picker showed "
+                    "only the drives there"));
 }
 
 TEST_F(FileListTest, OpenSlotMovesTheTailUpAndLosesTheLastSlot) {
@@ -133,7 +142,7 @@ TEST_F(FileListTest, DrivePresentIgnoresCaseAndRefusesOtherCharacters) {
 namespace {
 
 TEST_F(FileListTest, AnUnreadableDirectoryGivesOnlyTheDrives) {
-  tree_.File("LOCKED/PIECE.ANS", "art");
+  tree_.Write("LOCKED/PIECE.ANS", "art");
   ASSERT_EQ(DosChangeDir("C:\\LOCKED"), kDosOk);
   chmod(tree_.Path("LOCKED").c_str(), 0311);  // may be entered, not read
   {
@@ -141,6 +150,10 @@ TEST_F(FileListTest, AnUnreadableDirectoryGivesOnlyTheDrives) {
     BuildFileList(false);
   }
   EXPECT_EQ(ListedNames(), (std::vector<std::string>{"A:", "B:", "C:"}));
+  // Once: each listing searches the directory for every kind of entry.
+  const std::string note = "cannot list the directory " + tree_.Path("LOCKED") +
+                           " (access denied): the picker showed only the drives there";
+  EXPECT_EQ(std::count(ProcessNotes().begin(), ProcessNotes().end(), note), 1) << note;
 }
 
 }  // namespace

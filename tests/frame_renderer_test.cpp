@@ -21,12 +21,12 @@ struct Rows {
   }
 };
 
-constexpr uint8_t kGreyDac[16][3] = {};
+constexpr uint8_t kBlackPalette[16][3] = {};
 
 FrameImage Render(const Rows& rows, const TextLook& look, int first_line = 0,
                   int height_px = kScreenHeightPx) {
   FrameImage image;
-  RenderFrame(rows.data(), rows.count(), first_line, height_px, look, kGreyDac, &image);
+  RenderFrame(rows.data(), rows.count(), first_line, height_px, look, kBlackPalette, &image);
   return image;
 }
 
@@ -281,15 +281,15 @@ TEST(FrameRenderer, DacChannelsScaleToEightBitsRepeatingTheTopBits) {
   } kCases[] = {{0, 0}, {1, 4}, {15, 60}, {16, 65}, {21, 85}, {32, 130}, {42, 170}, {63, 255}};
   for (const auto& c : kCases) EXPECT_EQ(DacToRgb8(c.dac), c.rgb) << int{c.dac};
 
-  uint8_t dac[16][3] = {};
+  // The cell view's DAC colours reach the picture by that rule.
+  CellView view;
   for (int i = 0; i < 16; ++i) {
-    dac[i][0] = static_cast<uint8_t>(i * 4);
-    dac[i][1] = 42;
-    dac[i][2] = 63;
+    view.palette[i][0] = static_cast<uint8_t>(i * 4);
+    view.palette[i][1] = 42;
+    view.palette[i][2] = 63;
   }
-  Rows rows(25);
   FrameImage image;
-  RenderFrame(rows.data(), rows.count(), 0, 400, Look(9), dac, &image);
+  RenderCellView(view, &image);
   for (int i = 0; i < 16; ++i) {
     EXPECT_EQ(image.palette_rgb[i][0], DacToRgb8(static_cast<uint8_t>(i * 4)));
     EXPECT_EQ(image.palette_rgb[i][1], 170);

@@ -91,6 +91,65 @@ TEST(GraphicsProbe, RepliesAreTakenOutAndKeysKept) {
        0,
        0,
        "q\x1b"},
+      // Replies nobody asked for go whole, whatever they hold (an ESC in them would end
+      // the view were it a key).
+      {"a status string (DCS) among the replies",
+       {std::string("\x1bP1$r0m\x1b\\") + kAttributes},
+       true,
+       false,
+       false,
+       0,
+       0,
+       ""},
+      {"a colour report (OSC) ended by BEL, split",
+       {"\x1b]11;rgb:0000/0000/0000", std::string("\x07x") + kAttributes},
+       true,
+       false,
+       false,
+       0,
+       0,
+       "x"},
+      {"other reports: secondary attributes, a mode, a window size",
+       {std::string("\x1b[>1;10;0c\x1b[?2026;2$y\x1b[8;25;80t") + kAttributes},
+       true,
+       false,
+       false,
+       0,
+       0,
+       ""},
+      {"an escape inside a string ends it and starts a key",
+       {std::string("\x1bPx\x1b[A") + kAttributes},
+       true,
+       false,
+       false,
+       0,
+       0,
+       "\x1b[A"},
+      // A size no terminal has is no size.
+      {"a text area beyond any screen",
+       {std::string("\x1b[4;9999999;9999999t\x1b[?62;4c")},
+       true,
+       false,
+       true,
+       0,
+       0,
+       ""},
+      {"a text area of no pixels",
+       {std::string("\x1b[4;0;0t") + kAttributes},
+       true,
+       false,
+       false,
+       0,
+       0,
+       ""},
+      {"a text area as large as a window can be",
+       {std::string("\x1b[4;32767;32767t") + kAttributes},
+       true,
+       false,
+       false,
+       32767,
+       32767,
+       ""},
       {"a reply cut off when the waiting is over",
        {"\x1b_Gi=31;O"},
        false,
@@ -116,6 +175,35 @@ TEST(GraphicsProbe, RepliesAreTakenOutAndKeysKept) {
     EXPECT_EQ(replies.Found().text_area_width_px, c.width_px);
     EXPECT_EQ(replies.Found().text_area_height_px, c.height_px);
     EXPECT_EQ(keys, c.keys);
+  }
+}
+
+TEST(GraphicsProbe, ACellIsOnlyWhatARealTerminalHas) {
+  struct {
+    int area_width_px, area_height_px, columns, rows;
+    bool valid;
+    int cell_width_px, cell_height_px;
+  } kCases[] = {
+      {720, 400, 80, 25, true, 9, 16},
+      {1920, 1080, 213, 56, true, 9, 19},
+      {7680, 4320, 80, 25, true, 96, 172},  // an 8K screen filled by 80 x 25 cells
+      {7680, 4320, 40, 20, false, 0, 0},    // cells larger than that
+      {9999999, 9999999, 80, 25, false, 0, 0},
+      {32767, 32767, 80, 25, false, 0, 0},  // a window that large has smaller cells
+      {0, 400, 80, 25, false, 0, 0},
+      {79, 400, 80, 25, false, 0, 0},  // less than a pixel a column
+      {720, 400, 0, 25, false, 0, 0},
+  };
+  for (const auto& c : kCases) {
+    int width_px = 0, height_px = 0;
+    EXPECT_EQ(CellSizeFromTextArea(c.area_width_px, c.area_height_px, c.columns, c.rows, &width_px,
+                                   &height_px),
+              c.valid)
+        << c.area_width_px << " x " << c.area_height_px << " in " << c.columns << " x " << c.rows;
+    if (c.valid) {
+      EXPECT_EQ(width_px, c.cell_width_px);
+      EXPECT_EQ(height_px, c.cell_height_px);
+    }
   }
 }
 

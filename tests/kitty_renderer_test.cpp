@@ -44,22 +44,20 @@ struct Look {
   bool cursor = false;
   int cursor_row = 0;  // in rows of the page
   int cursor_column = 0;
+  bool cursor_blink_on = true;
+  int cell_width_px = 9;
 };
 
-// What the adapter shows from the start row and preset row scan, as the cell view gives it.
+// What the adapter shows from the start row and preset row scan, as the cell view gives
+// it; the page is the display memory the renderer reads.
 CellView View(const Page& page, int start_row, int preset_row_scan, const Look& look) {
   VgaResetRegisters();
+  std::memcpy(TextPage, page.memory, sizeof page.memory);
   CellView v;
   v.start_address = static_cast<uint16_t>(start_row * 80);
   v.preset_row_scan = static_cast<uint8_t>(preset_row_scan);
-  for (int r = 0; r < 26; ++r)
-    for (int c = 0; c < 80; ++c) {
-      const size_t offset = static_cast<size_t>((v.start_address + r * 80 + c) * 2);
-      if (offset + 1 < kDisplayMemoryBytes) {
-        v.cells[r][c][0] = page.memory[offset];
-        v.cells[r][c][1] = page.memory[offset + 1];
-      }
-    }
+  ReadDisplayCells(v.start_address, 26, 81, 80, v.cells.data());
+  v.cell_width_px = look.cell_width_px;
   for (int i = 0; i < 16; ++i)
     for (int ch = 0; ch < 3; ++ch) {
       const int value = Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))][ch] - look.fade_step;
@@ -69,6 +67,7 @@ CellView View(const Page& page, int start_row, int preset_row_scan, const Look& 
   v.cursor_visible = look.cursor;
   v.cursor_row = look.cursor_row - start_row;
   v.cursor_column = look.cursor_column;
+  v.cursor_blink_on = look.cursor_blink_on;
   v.cursor_start_line = 13;
   v.cursor_end_line = 15;
   v.time_us = look.time_ms * 1000;
@@ -97,7 +96,7 @@ std::vector<uint8_t> Shown(const KittyModel& model, int origin_row, int origin_c
 
 std::vector<uint8_t> Expected(const CellView& view) {
   FrameImage frame;
-  RenderCellView(view, 9, &frame);
+  RenderCellView(view, &frame);
   std::vector<uint8_t> rgb;
   for (uint8_t colour : frame.pixels)
     rgb.insert(rgb.end(), frame.palette_rgb[colour], frame.palette_rgb[colour] + 3);
@@ -115,7 +114,7 @@ enum class Sent { kNewPixels, kPlacementOnly, kNothing, kAny };
 
 TEST(KittyRenderer, EachFrameShowsThePictureAndMovesCostAPlacement) {
   Page page;
-  KittyRenderer renderer(9, 80, 25);
+  KittyRenderer renderer({80, 25});
   KittyModel model;
   struct Step {
     const char* what;
@@ -164,7 +163,19 @@ TEST(KittyRenderer, EachFrameShowsThePictureAndMovesCostAPlacement) {
        [](Page* p) { p->Cell(60, 1)[0] = '#'; }},
       {"the cursor shows", 21, 4, {1682, false, 5, true, 30, 12}, Sent::kNewPixels, nullptr},
       {"the cursor moves", 21, 4, {1696, false, 5, true, 31, 12}, Sent::kNewPixels, nullptr},
-      {"a preset row scan past the last line", 10, 20, {1710, true, 5}, Sent::kNewPixels, nullptr},
+      {"the cursor blinks off",
+       21,
+       4,
+       {1703, false, 5, true, 31, 12, false},
+       Sent::kNewPixels,
+       nullptr},
+      {"and on: the other phase is still there",
+       21,
+       4,
+       {1710, false, 5, true, 31, 12, true},
+       Sent::kPlacementOnly,
+       nullptr},
+      {"a preset row scan past the last line", 10, 20, {1717, true, 5}, Sent::kNewPixels, nullptr},
       {"back to a row scan within the rows", 10, 0, {1724, true, 5}, Sent::kAny, nullptr},
       {"at rest a while, fading", 10, 0, {4000, true, 6}, Sent::kNewPixels, nullptr},
   };
@@ -175,7 +186,7 @@ TEST(KittyRenderer, EachFrameShowsThePictureAndMovesCostAPlacement) {
     start_row = step.start_row;
     const CellView view = View(page, start_row, step.preset_row_scan, step.look);
     std::string out;
-    renderer.Render(view, page.memory, &out);
+    renderer.Render(view, &out);
     model.Apply(out);
     const bool sent_pixels = out.find("a=t") != std::string::npos;
     switch (step.sent) {
@@ -209,7 +220,7 @@ TEST(KittyRenderer, EachFrameShowsThePictureAndMovesCostAPlacement) {
 
 TEST(KittyRenderer, ALongBrowseKeepsAtMostTwoImages) {
   Page page;
-  KittyRenderer renderer(8, 80, 25);
+  KittyRenderer renderer({80, 25});
   KittyModel model;
   std::mt19937 random(12);
   int row = 0, scan = 0;
@@ -226,16 +237,17 @@ TEST(KittyRenderer, ALongBrowseKeepsAtMostTwoImages) {
     if (what == 14) page.Cell(row + 3, 7)[1] ^= 0x80;
     if (what == 15) page.Cell(row + 5, 9)[0]++;
     if (what == 16) look.fade_step = static_cast<int>(random() % 60);
+    look.cell_width_px = 8;
     const CellView view = View(page, row, scan, look);
     std::string out;
-    renderer.Render(view, page.memory, &out);
+    renderer.Render(view, &out);
     model.Apply(out);
     ASSERT_LE(model.images.size(), 2u) << "frame " << frame;
     if (out.find("a=t") == std::string::npos && out.size() > placement_bytes_max)
       placement_bytes_max = out.size();
     if (frame % 50 == 0) {
       FrameImage expected;
-      RenderCellView(view, 8, &expected);
+      RenderCellView(view, &expected);
       std::vector<uint8_t> rgb;
       for (uint8_t colour : expected.pixels)
         rgb.insert(rgb.end(), expected.palette_rgb[colour], expected.palette_rgb[colour] + 3);
@@ -247,31 +259,31 @@ TEST(KittyRenderer, ALongBrowseKeepsAtMostTwoImages) {
 
 TEST(KittyRenderer, ResizeMovesThePictureAndTooSmallSaysSo) {
   Page page;
-  KittyRenderer renderer(9, 80, 25);
+  KittyRenderer renderer({80, 25});
   KittyModel model;
   const CellView view = View(page, 5, 3, {});
   std::string out;
-  renderer.Render(view, page.memory, &out);
+  renderer.Render(view, &out);
   model.Apply(out);
 
-  renderer.Resize(100, 40);  // the screen's top-left cell is now row 7, column 10
+  renderer.Resize({100, 40});  // the screen's top-left cell is now row 7, column 10
   out.clear();
-  renderer.Render(view, page.memory, &out);
+  renderer.Render(view, &out);
   model.Apply(out);
   EXPECT_EQ(DifferentPixels(Shown(model, 7, 10), Expected(view)), 0u);
 
-  renderer.Resize(70, 20);
+  renderer.Resize({70, 20});
   out.clear();
-  renderer.Render(view, page.memory, &out);
+  renderer.Render(view, &out);
   model.Apply(out);
   EXPECT_TRUE(model.placements.empty());
   EXPECT_TRUE(model.images.empty());
   EXPECT_NE(model.text.find("vekview needs a terminal of at least 80 x 25"), std::string::npos)
       << model.text;
 
-  renderer.Resize(80, 25);
+  renderer.Resize({80, 25});
   out.clear();
-  renderer.Render(view, page.memory, &out);
+  renderer.Render(view, &out);
   model.Apply(out);
   EXPECT_EQ(DifferentPixels(Shown(model, 0, 0), Expected(view)), 0u);
   EXPECT_EQ(model.text, "") << "the message is cleared";
@@ -279,16 +291,16 @@ TEST(KittyRenderer, ResizeMovesThePictureAndTooSmallSaysSo) {
 
 TEST(KittyRenderer, AfterASuspendEverythingIsSentAgain) {
   Page page;
-  KittyRenderer renderer(9, 80, 25);
+  KittyRenderer renderer({80, 25});
   const CellView view = View(page, 2, 0, {});
   std::string out;
-  renderer.Render(view, page.memory, &out);
+  renderer.Render(view, &out);
   // The suspend's leave sequence deleted the images; the model of the terminal after fg
   // holds none.
   KittyModel model;
-  renderer.Invalidate();
+  renderer.Resize({80, 25});  // as the front end tells it after fg
   out.clear();
-  renderer.Render(view, page.memory, &out);
+  renderer.Render(view, &out);
   model.Apply(out);
   EXPECT_NE(out.find("a=t"), std::string::npos);
   EXPECT_EQ(DifferentPixels(Shown(model, 0, 0), Expected(view)), 0u);
@@ -296,13 +308,13 @@ TEST(KittyRenderer, AfterASuspendEverythingIsSentAgain) {
 
 TEST(KittyRenderer, TheLeaveSequenceDeletesEverythingEvenInTheMiddleOfAChunk) {
   Page page;
-  KittyRenderer renderer(9, 80, 25);
+  KittyRenderer renderer({80, 25});
   // Something that does not compress to one chunk: every cell differs.
   std::mt19937 random(3);
   for (uint8_t& byte : page.memory) byte = static_cast<uint8_t>(random());
   const CellView view = View(page, 0, 0, {});
   std::string out;
-  renderer.Render(view, page.memory, &out);
+  renderer.Render(view, &out);
   const size_t second_chunk = out.find("\x1b_Gm=1;");
   ASSERT_NE(second_chunk, std::string::npos) << "the picture goes in chunks";
   struct {

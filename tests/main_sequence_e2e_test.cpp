@@ -315,21 +315,37 @@ TEST(MainSequenceCommandLine, OneFileIsShownAndAnythingElseIsAMask) {
   p.tree.Write("ART/SOLO/ONLY.NFO", "the only one\r\n");
   p.tree.Write("ART/A long name, Mixed Case.ans", "long and mixed\r\n");
   p.tree.Write("PROG/HERE.ASC", "in the current directory\r\n");
+  p.tree.Write("PROG/.secret.ans", "a dot-file\r\n");
+  const std::string secret = p.tree.Path("PROG/.secret.ans");
+  const std::string hidden_note = "vekview: warning: " + secret +
+                                  " is hidden to the DOS view (its name starts with a dot), so "
+                                  "it was not shown: the picker showed its directory without it\n";
   struct Case {
-    const char* word;
+    std::string word;
     const char* shown;   // first row of the file shown, or null when browsing
     const char* listed;  // when browsing: the first entry of the picker's list
+    std::string said;    // standard error at the end of the run
   } kCases[] = {
-      {"HERE.ASC", "in the current directory", nullptr},
-      {"here.asc", "in the current directory", nullptr},
-      {"C:\\ART\\ONE.ANS", "first piece", nullptr},
-      {"C:\\ART\\SOLO\\*.*", "the only one", nullptr},  // one match: the file it found
-      {"C:\\ART\\*.ANS", nullptr, ".."},                 // several matches: a mask
-      {"C:\\ART", nullptr, "ART"},                         // a directory: mask ART.*, root of C:
-      {"C:\\ART\\", nullptr, ".."},
-      {"C:\\NOPE\\*.ANS", nullptr, ".."},                // no match: a mask, nothing reported
-      {"../ART/A long name, Mixed Case.ans", "long and mixed", nullptr},  // a host path
-      {"HERE.ASC OTHER", "in the current directory", nullptr},  // words end at blanks
+      {"HERE.ASC", "in the current directory", nullptr, ""},
+      {"here.asc", "in the current directory", nullptr, ""},
+      {"C:\\ART\\ONE.ANS", "first piece", nullptr, ""},
+      {"C:\\ART\\SOLO\\*.*", "the only one", nullptr, ""},  // one match: the file it found
+      {"C:\\ART\\*.ANS", nullptr, "..", ""},                 // several matches: a mask
+      {"C:\\ART", nullptr, "ART", ""},  // a directory: mask ART.*, root of C:
+      {"C:\\ART\\", nullptr, "..", ""},
+      {"C:\\ART\\*.XYZ", nullptr, "..", ""},  // a mask that matches nothing: its directory
+      // Nothing of that name: the current directory, and the reason at the end.
+      {"C:\\NOPE\\*.ANS", nullptr, "..",
+       "vekview: warning: 'C:\\NOPE\\*.ANS' was not found: the picker showed the current "
+       "directory\n"},
+      {"typo.ans", nullptr, "..",
+       "vekview: warning: 'typo.ans' was not found: the picker showed the current directory\n"},
+      {"nosuchdir/", nullptr, "..",
+       "vekview: warning: 'nosuchdir/' was not found: the picker showed the current "
+       "directory\n"},
+      {".secret.ans", nullptr, "..", hidden_note},
+      {"../ART/A long name, Mixed Case.ans", "long and mixed", nullptr, ""},  // a host path
+      {"HERE.ASC OTHER", "in the current directory", nullptr, ""},  // words end at blanks
   };
   for (const Case& c : kCases) {
     p.setup.args = {c.word};
@@ -342,6 +358,7 @@ TEST(MainSequenceCommandLine, OneFileIsShownAndAnythingElseIsAMask) {
     } else {
       EXPECT_EQ(PickerNames(r)[0], c.listed) << c.word;
     }
+    EXPECT_EQ(r.err, c.said) << c.word;
   }
 
   // After the view the program ends by itself: video mode set again, exit code 0.

@@ -6,6 +6,11 @@
 
 #include "mod_file.h"
 #include "mod_synth.h"
+#include "music/kit.h"
+#include "platform/audio/audio.h"
+#include "platform/clock.h"
+#include "platform/dos/dos.h"
+#include "platform/machine.h"
 
 std::string ToneMod(const std::vector<Voice>& voices) {
   mod::Song song;
@@ -34,4 +39,21 @@ std::string ToneMod(const std::vector<Voice>& voices) {
 
 void WriteHostFile(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+void InProcessMusicTest::SetUp() {
+  ClockUseVirtual(true);
+  PowerOn(3);
+  std::string error;
+  ASSERT_TRUE(DosMountDrives(("C=" + tree_.root()).c_str(), nullptr, &error)) << error;
+  DosStartIn(tree_.root());
+  AudioUseCapture(CaptureFile());
+  KitPrepare();
+}
+
+void InProcessMusicTest::TearDown() {
+  std::string error;
+  AudioClose(&error);
+  AudioUseCapture("");
+  DosReset();
 }

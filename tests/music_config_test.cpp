@@ -56,35 +56,26 @@ TEST(MusicConfig, RandomGivesTheThirdModuleTwiceAsOftenAsEachOther) {
 }
 
 // StartMusic in this process, on a program directory C:\ with the data file and settings.
-class StartMusicTest : public ::testing::Test {
+class StartMusicTest : public InProcessMusicTest {
  protected:
   void SetUp() override {
-    ClockUseVirtual(true);
-    PowerOn(3);
-    std::string error;
-    ASSERT_TRUE(DosMountDrives(("C=" + tree_.Root()).c_str(), nullptr, &error)) << error;
-    DosStartIn(tree_.Root());
+    InProcessMusicTest::SetUp();
+    if (HasFatalFailure()) return;
     WriteHostFile(tree_.Path("VekVIEW.DAT"), ReadHostFile(VEK_MUSIC_DATA));
     Settings.ProgramDir = "C:\\";
     Music = MusicState();
     Music.SoundCard = 1;
-    AudioUseCapture(tree_.Path("out.wav"));
     MusicUseTimeOfDaySeed();
-    KitPrepare();
   }
   void TearDown() override {
     if (KitIsPlaying() || GetCommandEntry() != nullptr) StopMusic();
-    std::string error;
-    AudioClose(&error);
-    AudioUseCapture("");
-    DosReset();
+    InProcessMusicTest::TearDown();
   }
-  void Ini(const std::string& sound_keys) { tree_.File("VekVIEW.INI", "[SOUND]\r\n" + sound_keys); }
+  void Ini(const std::string& sound_keys) { tree_.Write("VekVIEW.INI", "[SOUND]\r\n" + sound_keys); }
   std::string StartedTitle() {
     StartMusic();
     return KitModuleTitle(CurrentMusicModule());
   }
-  HostTree tree_;
 };
 
 TEST_F(StartMusicTest, ModuleSelectChoosesTheStatedModule) {
@@ -155,13 +146,13 @@ TEST_F(StartMusicTest, NoSoundCardTouchesNothingElse) {
 
 TEST_F(StartMusicTest, ModuleFileOfExactlyTheLimitPlaysAndOneTheKitCannotReadIsSilent) {
   std::string tone = ToneMod({{0, "A-2", 48}});
-  tree_.File("BIG.MOD", tone + std::string(300000 - tone.size(), '\0'));
+  tree_.Write("BIG.MOD", tone + std::string(300000 - tone.size(), '\0'));
   Ini("USEDAT=NO\r\nMODULEUSE=big.mod\r\n");
   EXPECT_EQ(StartedTitle(), "test tone");
   EXPECT_TRUE(KitIsPlaying());
   StopMusic();
   // Not a module: the card is set up, nothing plays, and the run goes on.
-  tree_.File("NOISE.MOD", std::string(5000, 'x'));
+  tree_.Write("NOISE.MOD", std::string(5000, 'x'));
   Ini("USEDAT=NO\r\nMODULEUSE=NOISE.MOD\r\n");
   StartMusic();
   EXPECT_EQ(CurrentMusicModule(), nullptr);
@@ -170,7 +161,7 @@ TEST_F(StartMusicTest, ModuleFileOfExactlyTheLimitPlaysAndOneTheKitCannotReadIsS
 }
 
 TEST_F(StartMusicTest, StopMusicFadesOverSixtyThreeStepsThirtyMillisecondsApart) {
-  tree_.File("TONE.MOD", ToneMod({{0, "A-2", 48}}));
+  tree_.Write("TONE.MOD", ToneMod({{0, "A-2", 48}}));
   Ini("GAIN=100\r\nUSEDAT=NO\r\nMODULEUSE=TONE.MOD\r\n");
   StartMusic();
   ClockSleepUs(500000);
@@ -182,7 +173,7 @@ TEST_F(StartMusicTest, StopMusicFadesOverSixtyThreeStepsThirtyMillisecondsApart)
   ClockSleepUs(200000);
   std::string error;
   ASSERT_TRUE(AudioClose(&error)) << error;
-  Wav wav = ReadWav(tree_.Path("out.wav"));
+  Wav wav = ReadWav(CaptureFile());
   ASSERT_EQ(wav.error, "");
   const double full = Rms(wav, wav.FrameAtMs(fade_from / 1000.0 - 300), wav.FrameAtMs(250));
   ASSERT_GT(full, 1000.0);

@@ -22,23 +22,11 @@ constexpr size_t kZeroCrossing = 4;
 
 constexpr int32_t kRooms[4][2] = {{0, 10000}, {10000, 24540}, {24540, 43626}, {43626, -1}};
 
-class KitTest : public ::testing::Test {
+class KitTest : public InProcessMusicTest {
  protected:
-  void SetUp() override {
-    ClockUseVirtual(true);
-    PowerOn(3);
-    std::string error;
-    ASSERT_TRUE(DosMountDrives(("C=" + tree_.Root()).c_str(), nullptr, &error)) << error;
-    DosStartIn(tree_.Root());
-    AudioUseCapture(tree_.Path("out.wav"));
-    KitPrepare();
-  }
   void TearDown() override {
     CloseDevice();
-    std::string error;
-    AudioClose(&error);
-    AudioUseCapture("");
-    DosReset();
+    InProcessMusicTest::TearDown();
   }
   // Sets up a Sound Blaster at its usual resources.
   void SetUpCard(uint16_t kind = 1) {
@@ -54,9 +42,8 @@ class KitTest : public ::testing::Test {
   Wav Capture() {
     std::string error;
     EXPECT_TRUE(AudioClose(&error)) << error;
-    return ReadWav(tree_.Path("out.wav"));
+    return ReadWav(CaptureFile());
   }
-  HostTree tree_;
 };
 
 double SideToMid(const Wav& wav, size_t first, size_t count) {
@@ -170,7 +157,7 @@ TEST_F(KitTest, ModuleIncompleteOrNotAModIsRefusedFromTheOpenFile) {
 
 TEST_F(KitTest, ModuleFileLoaderIsTheFirstExtensionFoundInTheName) {
   const std::string tone = ToneMod({{0, "A-2", 64}});
-  tree_.Dir("TUNES.S3M");
+  tree_.MakeDir("TUNES.S3M");
   struct {
     const char* host;
     const char* dos;

@@ -19,29 +19,29 @@ const std::string kDeepDos =
 class Paths : public ::testing::Test {
  protected:
   void SetUp() override {
-    tree_.File("CUR/VEKVIEW.EXE");
-    tree_.File("BIN/VEKVIEW.EXE");
-    tree_.Dir("BIN2/VEKVIEW.EXE");
-    tree_.File("ROOTONLY.EXE");
-    tree_.File("BIN/.secret.exe");
+    tree_.Write("CUR/VEKVIEW.EXE");
+    tree_.Write("BIN/VEKVIEW.EXE");
+    tree_.MakeDir("BIN2/VEKVIEW.EXE");
+    tree_.Write("ROOTONLY.EXE");
+    tree_.Write("BIN/.secret.exe");
     tree_.Link("nowhere", "BIN/GONE.EXE");
-    tree_.File("BIN/LOCKED.EXE");
+    tree_.Write("BIN/LOCKED.EXE");
     chmod(tree_.Path("BIN/LOCKED.EXE").c_str(), 0444);
-    tree_.File("d/TOOLS/TOOL.EXE");
-    tree_.File(kDeepHost + "/DEEP.EXE");
-    tree_.File(kDeepHost + "/DEEPFILE.EXE");
-    tree_.Dir("EMPTY");
-    tree_.Dir("e");
+    tree_.Write("d/TOOLS/TOOL.EXE");
+    tree_.Write(kDeepHost + "/DEEP.EXE");
+    tree_.Write(kDeepHost + "/DEEPFILE.EXE");
+    tree_.MakeDir("EMPTY");
+    tree_.MakeDir("e");
     DosReset();
     std::string error;
-    ASSERT_TRUE(DosMountDrives(("C=" + tree_.Root() + ";D=" + tree_.Path("d") +
+    ASSERT_TRUE(DosMountDrives(("C=" + tree_.root() + ";D=" + tree_.Path("d") +
                                 ";E=" + tree_.Path("e") + ";F=" + tree_.Path("gone"))
                                    .c_str(),
                                nullptr, &error));
     ASSERT_EQ(DosChangeDir("D:\\TOOLS"), kDosOk);
     ASSERT_EQ(DosChangeDir("C:\\CUR"), kDosOk);
   }
-  HostTree tree_;
+  TempTree tree_;
 };
 
 TEST_F(Paths, SearchPathDirTriesTheCurrentDirectoryThenEachElement) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "platform/text_page.h"
 
 namespace {
@@ -49,11 +51,11 @@ class PickerTest : public ::testing::Test {
     KeyboardClear();
   }
   // n art files F00.ANS ... without SAUCE in a tree of their own, listed from its root.
-  void ArtFiles(HostTree& tree, int n) {
+  void ArtFiles(TempTree& tree, int n) {
     MountTree(tree);
     for (int i = 0; i < n; ++i) {
       std::string name = std::string("F") + char('0' + i / 10) + char('0' + i % 10) + ".ANS";
-      tree.File(name, "art");
+      tree.Write(name, "art");
     }
     BuildFileList(false);
   }
@@ -69,7 +71,7 @@ class PickerTest : public ::testing::Test {
     KeyboardPush(PlainKey(kKeyEscape));
     PickFile();
   }
-  HostTree tree_;
+  TempTree tree_;
 };
 
 constexpr int Special(uint8_t scan) {
@@ -111,7 +113,7 @@ TEST_F(PickerTest, WindowFollowsTheStepRules) {
       {"other keys only redraw", 7, {Special(kScanDown), 'x', Special(kScanLeft), ' '}, 0, 1},
   };
   for (const auto& c : kCases) {
-    HostTree tree;
+    TempTree tree;
     Browser.TopIndex = 0;
     Browser.SelectedIndex = 0;
     ArtFiles(tree, c.files);
@@ -139,10 +141,10 @@ TEST_F(PickerTest, PgDnFromTheFirstOfTenShowsThreeEntriesOverFourBlankRows) {
 }
 
 TEST_F(PickerTest, RowsCarryNamesMarksAndTheSauceBytesUnchanged) {
-  tree_.Dir("SUB");
-  tree_.File("ART.ANS", "picture" + Sauce("Night", "b800h"));
-  tree_.File("PAD.ANS", "picture" + Sauce("Nul", "pad", '\0'));
-  tree_.File("PLAIN.ANS", "no record here");
+  tree_.MakeDir("SUB");
+  tree_.Write("ART.ANS", "picture" + Sauce("Night", "b800h"));
+  tree_.Write("PAD.ANS", "picture" + Sauce("Nul", "pad", '\0'));
+  tree_.Write("PLAIN.ANS", "no record here");
   BuildFileList(false);
   Pick({});
   // SUB, ART.ANS, PAD.ANS, PLAIN.ANS, A:, B:, C:
@@ -194,7 +196,7 @@ TEST_F(PickerTest, SauceLookupOfSmallVanishedAndLargeFiles) {
       {"gone before its record is read", "x" + Sauce("T", "C"), true, KindArtFile},
   };
   for (const auto& c : kCases) {
-    tree_.File("ONE.ANS", c.content);
+    tree_.Write("ONE.ANS", c.content);
     BuildFileList(false);
     if (c.remove) std::filesystem::remove(tree_.Path("ONE.ANS"));
     FileEntry& entry = FileList[0];
@@ -206,8 +208,8 @@ TEST_F(PickerTest, SauceLookupOfSmallVanishedAndLargeFiles) {
 }
 
 TEST_F(PickerTest, EnterPicksAnArtFileOrEntersADirectoryOrDrive) {
-  tree_.File("SUB/INNER.ANS", "art");
-  tree_.File("TOP.ANS", "art");
+  tree_.Write("SUB/INNER.ANS", "art");
+  tree_.Write("TOP.ANS", "art");
   BuildFileList(false);
   // SUB, TOP.ANS, A:, B:, C:
   KeyboardPush(SpecialKey(kScanDown));
@@ -241,9 +243,9 @@ TEST_F(PickerTest, EnterPicksAnArtFileOrEntersADirectoryOrDrive) {
 namespace {
 
 TEST_F(PickerTest, ADriveWhoseDirectoryWentAwayFallsBackToTheStartDirectory) {
-  HostTree tree;
-  tree.File("d/ON_D.ANS", "art");
-  tree.File("HOME.ANS", "art");
+  TempTree tree;
+  tree.Write("d/ON_D.ANS", "art");
+  tree.Write("HOME.ANS", "art");
   MountTree(tree, true);
   Browser.StartDir = "C:\\";
   Browser.LastDrive = 'D';
@@ -260,8 +262,8 @@ TEST_F(PickerTest, ADriveWhoseDirectoryWentAwayFallsBackToTheStartDirectory) {
 }
 
 TEST_F(PickerTest, AFileThatVanishedBeforeItIsViewedShowsNothingAndTheListStays) {
-  tree_.File("GONE.ANS", "art");
-  tree_.File("STAYS.ANS", "art");
+  tree_.Write("GONE.ANS", "art");
+  tree_.Write("STAYS.ANS", "art");
   BuildFileList(false);
   KeyboardPush(PlainKey(kKeyEnter));
   PickFile();
@@ -272,6 +274,12 @@ TEST_F(PickerTest, AFileThatVanishedBeforeItIsViewedShowsNothingAndTheListStays)
   KeyboardPush(PlainKey(kKeyEscape));  // the first key after the fade-in of short art is dropped
   ViewArt();
   EXPECT_EQ(TextPage[0], 0);  // nothing was drawn
+  // and the user hears of it once the run is over
+  const std::vector<std::string>& notes = ProcessNotes();
+  EXPECT_NE(std::find(notes.begin(), notes.end(),
+                      "cannot read the art file C:\\GONE.ANS (file not found): its view stayed "
+                      "empty"),
+            notes.end());
   Pick({Special(kScanDown)});
   EXPECT_EQ(Cells(4, 3, 8), "GONE.ANS");
   EXPECT_EQ(Cells(4, 4, 9), "STAYS.ANS");

@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/text_page.h"
 #include "platform/vga.h"
@@ -194,6 +197,38 @@ TEST_F(PlatformTest, KeyboardBufferHoldsFifteenKeysAndDropsTheRest) {
   std::string rest;
   while (!KeyboardEmpty()) rest += static_cast<char>(ReadKey());
   EXPECT_EQ(rest, "bcdefghijklmnoZ");
+}
+
+TEST(Utf8, EachCharacterDecodedAndEachBrokenByteRefusedAlone) {
+  struct {
+    const char* what;
+    std::string text;
+    std::vector<int32_t> decoded;  // -1 for each byte refused
+  } kCases[] = {
+      {"ASCII and one of each length",
+       "a\xc3\xa9\xe2\x96\x91\xf0\x9f\x98\x80",
+       {'a', 0xE9, 0x2591, 0x1F600}},
+      {"a stray continuation byte", "\x80z", {-1, 'z'}},
+      {"a sequence broken by a plain byte", "\xe2\x82(", {-1, -1, '('}},
+      {"a sequence cut short at the end", "\xe2\x82", {-1, -1}},
+      {"overlong forms", "\xc0\xaf\xe0\x80\xaf", {-1, -1, -1, -1, -1}},
+      {"a surrogate", "\xed\xa0\x80", {-1, -1, -1}},
+      {"beyond U+10FFFF, and a byte that begins nothing",
+       "\xf4\x90\x80\x80\xff",
+       {-1, -1, -1, -1, -1}},
+  };
+  for (const auto& c : kCases) {
+    std::vector<int32_t> decoded;
+    size_t at = 0;
+    while (at < c.text.size()) decoded.push_back(DecodeUtf8(c.text, &at));
+    EXPECT_EQ(decoded, c.decoded) << c.what;
+  }
+  EXPECT_EQ(Utf8SequenceLength('a'), 1);
+  EXPECT_EQ(Utf8SequenceLength(0xC3), 2);
+  EXPECT_EQ(Utf8SequenceLength(0xE2), 3);
+  EXPECT_EQ(Utf8SequenceLength(0xF0), 4);
+  EXPECT_EQ(Utf8SequenceLength(0x80), 0);
+  EXPECT_EQ(Utf8SequenceLength(0xFF), 0);
 }
 
 }  // namespace

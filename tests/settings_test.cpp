@@ -6,14 +6,15 @@
 #include <string>
 
 #include "dos_test_tree.h"
+#include "e2e_util.h"  // ReadHostFile
 #include "platform/dos/dos.h"
 #include "settings/settings_state.h"
 
 namespace {
 
-std::string Lookup(const HostTree& tree, const std::string& content, const char* section,
+std::string Lookup(const TempTree& tree, const std::string& content, const char* section,
                    const char* key, uint8_t max_length) {
-  tree.File("VEKVIEW.INI", content);
+  tree.Write("VEKVIEW.INI", content);
   int error = -1;
   std::string value = LookupSetting("C:\\VEKVIEW.INI", section, key, max_length, &error);
   EXPECT_EQ(error, kDosOk);
@@ -74,7 +75,7 @@ TEST(Settings, LookupsFollowTheReadersRules) {
       {"Ctrl-Z ends the file", "[SOUND]\r\n\x1ARATE=1\r\n", "SOUND", "RATE", 5, ""},
       {"Ctrl-Z inside a line", "[SOUND]\r\nRATE=44100\x1AJUNK\r\n", "SOUND", "RATE", 5, "44100"},
   };
-  HostTree tree;
+  TempTree tree;
   MountTree(tree);
   for (const auto& c : kCases) {
     EXPECT_EQ(Lookup(tree, c.content, c.section, c.key, c.max_length), c.expected) << c.what;
@@ -82,9 +83,9 @@ TEST(Settings, LookupsFollowTheReadersRules) {
 }
 
 TEST(Settings, AFileThatCannotBeReadGivesItsErrorNumber) {
-  HostTree tree;
-  tree.Dir("DIR.INI");
-  tree.File("SHUT.INI", "[SOUND]\r\nRATE=1\r\n");
+  TempTree tree;
+  tree.MakeDir("DIR.INI");
+  tree.Write("SHUT.INI", "[SOUND]\r\nRATE=1\r\n");
   chmod(tree.Path("SHUT.INI").c_str(), 0);
   MountTree(tree);
   AsOrdinaryUser user;
@@ -170,10 +171,22 @@ TEST(Settings, TheShippedFileReadsItsKeys) {
     uint8_t max_length;
     const char* expected;
   } kCases[] = {
+      // Every key at the length the program reads it with: a key's name in a comment
+      // must not be taken for the key.
       {"SOUND", "SOUNDCARD", 1, "1"},
+      {"SOUND", "BASEADDRESS", 3, "220"},
+      {"SOUND", "IRQ", 2, "7"},
+      {"SOUND", "DMA", 2, "1"},
+      {"SOUND", "RATE", 5, "44100"},
+      {"SOUND", "GAIN", 3, "100"},
+      {"SOUND", "SURROUND", 3, "ON"},
+      {"SOUND", "VIDEOMODE", 4, "PAL"},
       {"SOUND", "USEDAT", 3, "YES"},
       {"SOUND", "MODULESELECT", 6, "RANDOM"},
+      {"SOUND", "MODULESELECT", 7, "RANDOM"},
+      {"SOUND", "MODULEUSE", 13, ""},
       {"SOUND", "POLLMIXVIEW", 3, "NO"},
+      {"SOUND", "POLLMIXVIEW", 4, "NO"},
       {"STARTUP", "PATHDEFAULT", 20, ""},
       {"STARTUP", "UPLOADPATH", 255, "UPLOAD"},
       {"SCROLLVIEW", "TOPSOUND", 4, "OFF"},
@@ -188,10 +201,14 @@ TEST(Settings, TheShippedFileReadsItsKeys) {
     EXPECT_EQ(read_error, kDosOk);
   }
   EXPECT_FALSE(SettingsFileLacksCr("C:\\VEKVIEW.INI"));
+  // Every line ends in CR LF, as a DOS editor saves them.
+  const std::string text = ReadHostFile(std::string(VEK_SOURCE_DIR) + "/data/VekVIEW.INI");
+  for (size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 1))
+    EXPECT_TRUE(at > 0 && text[at - 1] == '\r') << "a line without CR at byte " << at;
 }
 
 TEST(Settings, AFileWithoutAnyCrIsTheOneThatReadsAsOneLine) {
-  HostTree tree;
+  TempTree tree;
   MountTree(tree);
   const struct {
     const char* content;
@@ -203,7 +220,7 @@ TEST(Settings, AFileWithoutAnyCrIsTheOneThatReadsAsOneLine) {
       {"", false},                          // nothing to read at all
   };
   for (const auto& c : kCases) {
-    tree.File("VEKVIEW.INI", c.content);
+    tree.Write("VEKVIEW.INI", c.content);
     EXPECT_EQ(SettingsFileLacksCr("C:\\VEKVIEW.INI"), c.lacks_cr) << c.content;
     if (c.lacks_cr) {
       int error = -1;

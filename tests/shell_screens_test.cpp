@@ -98,9 +98,9 @@ TEST_F(ShellScreens, StartMenuSlidesUpAndLeavesItsLowerRowsAtTheTop) {
 }
 
 TEST_F(ShellScreens, ClosingAnimationLeavesTheLogoAboveTheCredits) {
-  HostTree tree;
+  TempTree tree;
   MountTree(tree);
-  tree.Dir("START");
+  tree.MakeDir("START");
   Browser.StartDir = "C:\\START";
   Shell.SavedVideoMode = 3;
   std::memset(TextPage, 0x41, kDisplayMemoryBytes);  // what the picker showed

@@ -102,8 +102,8 @@ CellView Picture(int start_row, int preset_row_scan, int64_t time_ms) {
   v.preset_row_scan = static_cast<uint8_t>(preset_row_scan);
   for (int r = 0; r < 26; ++r)
     for (int c = 0; c < 80; ++c) {
-      v.cells[r][c][0] = static_cast<uint8_t>(0xB0 + (c + r + start_row) % 20);
-      v.cells[r][c][1] = static_cast<uint8_t>(((r + start_row) % 8) << 4 | (c % 16));
+      ViewCell(v, r, c)[0] = static_cast<uint8_t>(0xB0 + (c + r + start_row) % 20);
+      ViewCell(v, r, c)[1] = static_cast<uint8_t>(((r + start_row) % 8) << 4 | (c % 16));
     }
   v.time_us = time_ms * 1000;
   return v;
@@ -121,7 +121,7 @@ TEST(Sixel, DecodesToTheScaledPictureInTheDacColours) {
   CellView view = Picture(3, 5, 0);
   view.palette[1][2] = 40;  // a colour of the DAC's own
   FrameImage frame;
-  RenderCellView(view, 9, &frame);
+  RenderCellView(view, &frame);
   for (const auto& c : kCases) {
     SCOPED_TRACE(std::to_string(c.width_px) + " x " + std::to_string(c.height_px));
     std::string out;
@@ -148,7 +148,7 @@ TEST(Sixel, DecodesToTheScaledPictureInTheDacColours) {
 }
 
 TEST(Sixel, PictureAtRestCellsWhileMoving) {
-  SixelRenderer renderer(ColorMode::kTrueColor, 9, 80, 25, 9, 16);
+  SixelRenderer renderer(ColorMode::kTrueColor, {80, 25, 9, 16});
   auto is_sixel = [](const std::string& out) { return out.find("\x1bP") != std::string::npos; };
   std::string out;
   renderer.Render(Picture(0, 0, 0), &out);
@@ -176,8 +176,28 @@ TEST(Sixel, PictureAtRestCellsWhileMoving) {
   renderer.Render(faded, &out);
   EXPECT_TRUE(is_sixel(out));
 
+  // The cursor stands still in the picture: its blinking sends nothing, its shape does.
+  CellView cursor = faded;
+  cursor.cursor_visible = true;
+  cursor.cursor_row = 5;
+  cursor.cursor_column = 9;
+  cursor.cursor_start_line = 13;
+  cursor.cursor_end_line = 15;
+  out.clear();
+  renderer.Render(cursor, &out);
+  EXPECT_TRUE(is_sixel(out));
+  cursor.cursor_blink_on = false;
+  out.clear();
+  renderer.Render(cursor, &out);
+  EXPECT_EQ(out, "") << "a picture a blink phase";
+  cursor.cursor_blink_on = true;
+  cursor.cursor_start_line = 0;
+  out.clear();
+  renderer.Render(cursor, &out);
+  EXPECT_TRUE(is_sixel(out)) << "a new shape";
+
   // Too small: the cells say so.
-  renderer.Resize(60, 20, 9, 16);
+  renderer.Resize({60, 20, 9, 16});
   EXPECT_FALSE(renderer.WantsRender(Picture(1, 0, 400)));
   out.clear();
   renderer.Render(Picture(1, 0, 400), &out);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/cell_view.h"
 #include "frontend/terminal/term_colors.h"
 #include "platform/vga.h"
 
@@ -33,6 +34,13 @@ TEST(TerminalColors, ModeFromOptionAndEnvironment) {
         << (tc.term ? tc.term : "-");
 }
 
+// A DAC colour on the 0..255 scale every picture shows it on.
+struct Rgb8 {
+  uint8_t rgb[3];
+  explicit Rgb8(const uint8_t dac[3])
+      : rgb{DacToRgb8(dac[0]), DacToRgb8(dac[1]), DacToRgb8(dac[2])} {}
+};
+
 TEST(TerminalColors, DacColoursInEachMode) {
   struct {
     uint8_t dac[3];
@@ -52,16 +60,17 @@ TEST(TerminalColors, DacColoursInEachMode) {
   };
   for (const auto& tc : kCases) {
     std::string s;
-    AppendSgrColor(&s, ColorMode::kTrueColor, TermColor(ColorMode::kTrueColor, tc.dac), false);
+    const Rgb8 colour(tc.dac);
+    AppendSgrColor(&s, ColorMode::kTrueColor, TermColor(ColorMode::kTrueColor, colour.rgb), false);
     EXPECT_EQ(s, tc.truecolor_fg);
     s.clear();
-    AppendSgrColor(&s, ColorMode::kPalette256, TermColor(ColorMode::kPalette256, tc.dac), true);
+    AppendSgrColor(&s, ColorMode::kPalette256, TermColor(ColorMode::kPalette256, colour.rgb), true);
     EXPECT_EQ(s, tc.palette256_bg);
     s.clear();
-    AppendSgrColor(&s, ColorMode::kAnsi16, TermColor(ColorMode::kAnsi16, tc.dac), false);
+    AppendSgrColor(&s, ColorMode::kAnsi16, TermColor(ColorMode::kAnsi16, colour.rgb), false);
     EXPECT_EQ(s, tc.ansi16_fg);
     s.clear();
-    AppendSgrColor(&s, ColorMode::kAnsi16, TermColor(ColorMode::kAnsi16, tc.dac), true);
+    AppendSgrColor(&s, ColorMode::kAnsi16, TermColor(ColorMode::kAnsi16, colour.rgb), true);
     EXPECT_EQ(s, tc.ansi16_bg);
   }
 }
@@ -73,19 +82,27 @@ TEST(TerminalColors, PowerOnPaletteMapsByIndexInSixteenColours) {
   for (int i = 0; i < 16; ++i) {
     std::string s;
     AppendSgrColor(&s, ColorMode::kAnsi16,
-                   TermColor(ColorMode::kAnsi16, Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))]), false);
+                   TermColor(ColorMode::kAnsi16, Rgb8(Vga.dac[VgaColorDacIndex(static_cast<uint8_t>(i))]).rgb), false);
     EXPECT_EQ(s, kAnsi[i]) << "text colour " << i;
   }
 }
 
-TEST(TerminalColors, DacScaleRoundsToTheNearestLevel) {
+TEST(TerminalColors, EveryDacLevelShowsAsTheWindowShowsIt) {
+  // The cell view's palette goes to the terminal as it is: one rule for every picture.
   for (int level = 0; level < 64; ++level) {
-    int exact_x2 = level * 255 * 2 / 63;  // twice the exact value, truncated
-    int got = DacLevelTo8Bit(static_cast<uint8_t>(level));
-    EXPECT_LE(std::abs(got * 2 - exact_x2), 1) << level;
+    CellView view;
+    for (auto& colour : view.palette)
+      for (uint8_t& channel : colour) channel = static_cast<uint8_t>(level);
+    uint8_t rgb[16][3];
+    ViewPaletteRgb(view, rgb);
+    const uint32_t color = TermColor(ColorMode::kTrueColor, rgb[7]);
+    const uint32_t window = DacToRgb8(static_cast<uint8_t>(level));
+    EXPECT_EQ(color, window << 16 | window << 8 | window) << level;
   }
-  EXPECT_EQ(DacLevelTo8Bit(63), 255);
-  EXPECT_EQ(DacLevelTo8Bit(21), 85);
+  const uint8_t dac_15[3] = {15, 15, 15};
+  EXPECT_EQ(Rgb8(dac_15).rgb[0], 60);  // not 61, as rounding 15 * 255 / 63 would give
+  EXPECT_EQ(DacToRgb8(63), 255);
+  EXPECT_EQ(DacToRgb8(21), 85);
 }
 
 }  // namespace

@@ -146,7 +146,7 @@ class TerminalGraphicsXvfb : public ::testing::Test {
     ASSERT_TRUE(OnPath("xdotool")) << "xdotool is needed to type keys (scripts/install-deps.sh)";
     tree_.Write("VekVIEW.EXB", "");
     tree_.Write("VekVIEW.INI", "[SOUND]\r\nSOUNDCARD=8\r\n");
-    tree_.Write("TALL.ANS", TallBlockArt());
+    tree_.Write("TALL.ANS", TallArt());
   }
 
   // A script for the terminal: the program's process id, the program, its exit code, and
@@ -154,8 +154,9 @@ class TerminalGraphicsXvfb : public ::testing::Test {
   std::string Script(const std::string& options) {
     const std::string script = out_.Path("run.sh");
     out_.Write("run.sh", "sh -c 'echo $$ > " + out_.Path("pid") + "; exec " + VEK_BINARY +
-                             " --display=terminal " + options + " --frames=" + Frames() +
-                             " TALL.ANS'\necho $? > " + out_.Path("exit") + "\nsleep 60\n");
+                             " --display=terminal " + options +
+                             // watched while the run goes: a descriptor, written line by line
+                             " --frames=/dev/fd/3 TALL.ANS 3>" + Frames() + "'\necho $? > " + out_.Path("exit") + "\nsleep 60\n");
     return script;
   }
   std::string Frames() const { return out_.Path("frames.jsonl"); }

@@ -86,6 +86,10 @@ const Case kCases[] = {
      {{"\x1b_Gi=3", kLong}, {"1;ENOTSUPPORTED", kLong}, {"\x1b", kShort}, {"\\x"}},
      {P('x')}},
     {"a reply ended by BEL", {{"\x1b_Gi=31;OK\x07z"}}, {P('z')}},
+    {"a status string (DCS) and a colour report (OSC) are no keys",
+     {{"a\x1bP1$r0m\x1b\\b\x1b]11;rgb:0/0/0\x07"
+       "c"}},
+     {P('a'), P('b'), P('c')}},
     {"an escape inside a reply starts a sequence", {{"\x1b_Gi=31\x1b[A"}}, {S(kScanUp)}},
     {"a reply never finished is dropped after its timeout",
      {{"\x1b_Gi=31;O", KeyParser::kStringTimeout_ms + 1}, {"q"}},

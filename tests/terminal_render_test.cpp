@@ -10,8 +10,9 @@
 namespace {
 
 std::string Sgr(ColorMode mode, const uint8_t dac[3], bool background) {
+  const uint8_t rgb[3] = {DacToRgb8(dac[0]), DacToRgb8(dac[1]), DacToRgb8(dac[2])};
   std::string s;
-  AppendSgrColor(&s, mode, TermColor(mode, dac), background);
+  AppendSgrColor(&s, mode, TermColor(mode, rgb), background);
   return s;
 }
 
@@ -27,9 +28,9 @@ CellView PagePicture(int first_row) {
     int page_row = r + first_row;
     for (int c = 0; c < 80; ++c) {
       bool art = (c / 8 + page_row) % 3 == 0;
-      p.cells[r][c][0] =
+      ViewCell(p, r, c)[0] =
           static_cast<uint8_t>(art ? 0xB0 + (c + page_row) % 16 : 'A' + (c * 7 + page_row) % 26);
-      p.cells[r][c][1] = static_cast<uint8_t>(((page_row + c / 10) % 8) << 4 | (c + page_row) % 16);
+      ViewCell(p, r, c)[1] = static_cast<uint8_t>(((page_row + c / 10) % 8) << 4 | (c + page_row) % 16);
     }
   }
   return p;
@@ -51,8 +52,8 @@ void ExpectShows(const TerminalModel& model, const CellView& p, ColorMode mode,
   int mismatches = 0;
   for (int r = 0; r < 25; ++r) {
     for (int c = 0; c < 80; ++c) {
-      uint8_t ch = p.cells[r + row_offset][c][0];
-      uint8_t attr = p.cells[r + row_offset][c][1];
+      uint8_t ch = ViewCell(p, r + row_offset, c)[0];
+      uint8_t attr = ViewCell(p, r + row_offset, c)[1];
       bool hidden = (attr & 0x80) && !p.blink_on;
       const ModelCell& cell = model.At(origin_row + r, origin_column + c);
       char32_t want = hidden ? U' ' : Cp437ToUnicode(ch);
@@ -74,7 +75,7 @@ std::string Render(TerminalRenderer& renderer, TerminalModel& model, const CellV
 
 TEST(TerminalRender, FirstPictureIsDrawnWholeThenOnlyChangedCells) {
   for (ColorMode mode : {ColorMode::kTrueColor, ColorMode::kPalette256, ColorMode::kAnsi16}) {
-    TerminalRenderer renderer(mode, 80, 25);
+    TerminalRenderer renderer(mode, {80, 25});
     TerminalModel model(80, 25);
     CellView a = PagePicture(0);
     Render(renderer, model, a);
@@ -83,9 +84,9 @@ TEST(TerminalRender, FirstPictureIsDrawnWholeThenOnlyChangedCells) {
     EXPECT_EQ(Render(renderer, model, a), "") << "an unchanged picture sends nothing";
 
     CellView b = a;
-    b.cells[3][10][0] = 'x';
-    b.cells[3][11][1] = 0x2A;
-    b.cells[24][79][0] = 0xDB;
+    ViewCell(b, 3, 10)[0] = 'x';
+    ViewCell(b, 3, 11)[1] = 0x2A;
+    ViewCell(b, 24, 79)[0] = 0xDB;
     std::string out = Render(renderer, model, b);
     ExpectShows(model, b, mode);
     // Two moves, three cells and their colours.
@@ -101,7 +102,7 @@ TEST(TerminalRender, WholeRowMoveIsSentAsScroll) {
   for (const auto& tc : kCases) {
     SCOPED_TRACE(testing::Message()
                  << tc.terminal_rows << " rows, " << tc.from_row << " -> " << tc.to_row);
-    TerminalRenderer renderer(ColorMode::kTrueColor, 80, tc.terminal_rows);
+    TerminalRenderer renderer(ColorMode::kTrueColor, {80, tc.terminal_rows});
     TerminalModel model(80, tc.terminal_rows);
     std::string full = Render(renderer, model, PagePicture(tc.from_row));
     CellView moved = PagePicture(tc.to_row);
@@ -119,7 +120,7 @@ TEST(TerminalRender, WholeRowMoveIsSentAsScroll) {
 }
 
 TEST(TerminalRender, ConsoleScrollInPlaceIsSentAsScroll) {
-  TerminalRenderer renderer(ColorMode::kPalette256, 80, 25);
+  TerminalRenderer renderer(ColorMode::kPalette256, {80, 25});
   TerminalModel model(80, 25);
   CellView a = PagePicture(0);
   std::string full = Render(renderer, model, a);
@@ -131,7 +132,7 @@ TEST(TerminalRender, ConsoleScrollInPlaceIsSentAsScroll) {
 }
 
 TEST(TerminalRender, PaletteChangeRedrawsTheCellsWhoseColoursChanged) {
-  TerminalRenderer renderer(ColorMode::kTrueColor, 80, 25);
+  TerminalRenderer renderer(ColorMode::kTrueColor, {80, 25});
   TerminalModel model(80, 25);
   CellView a = PagePicture(0);
   std::string full = Render(renderer, model, a);
@@ -150,7 +151,7 @@ TEST(TerminalRender, PaletteChangeRedrawsTheCellsWhoseColoursChanged) {
   EXPECT_LT(out.size(), full.size() / 4);
 
   // In 16 colours a change too small to reach another colour sends nothing.
-  TerminalRenderer ansi(ColorMode::kAnsi16, 80, 25);
+  TerminalRenderer ansi(ColorMode::kAnsi16, {80, 25});
   TerminalModel ansi_model(80, 25);
   Render(ansi, ansi_model, a);
   CellView slight = a;
@@ -159,11 +160,11 @@ TEST(TerminalRender, PaletteChangeRedrawsTheCellsWhoseColoursChanged) {
 }
 
 TEST(TerminalRender, BlinkHidesTheForegroundAndBlanksIgnoreIt) {
-  TerminalRenderer renderer(ColorMode::kAnsi16, 80, 25);
+  TerminalRenderer renderer(ColorMode::kAnsi16, {80, 25});
   TerminalModel model(80, 25);
   CellView p = PagePicture(0);
-  p.cells[2][5][0] = 'B';
-  p.cells[2][5][1] = 0x9E;  // blinking yellow on blue
+  ViewCell(p, 2, 5)[0] = 'B';
+  ViewCell(p, 2, 5)[1] = 0x9E;  // blinking yellow on blue
   p.blink_on = true;
   Render(renderer, model, p);
   EXPECT_EQ(model.At(2, 5).ch, U'B');
@@ -176,9 +177,9 @@ TEST(TerminalRender, BlinkHidesTheForegroundAndBlanksIgnoreIt) {
 
   // A blank cell whose foreground changes looks the same: nothing to send.
   CellView q = p;
-  q.cells[0][0][0] = ' ';
+  ViewCell(q, 0, 0)[0] = ' ';
   Render(renderer, model, q);
-  q.cells[0][0][1] = static_cast<uint8_t>((q.cells[0][0][1] & 0xF0) | 0x0C);
+  ViewCell(q, 0, 0)[1] = static_cast<uint8_t>((ViewCell(q, 0, 0)[1] & 0xF0) | 0x0C);
   EXPECT_EQ(Render(renderer, model, q), "");
 }
 
@@ -188,7 +189,7 @@ TEST(TerminalRender, PresetRowScanShowsTheNearestWholeRow) {
     int row_offset;
   } kCases[] = {{0, 0}, {7, 0}, {8, 1}, {15, 1}};
   for (const auto& tc : kCases) {
-    TerminalRenderer renderer(ColorMode::kTrueColor, 80, 25);
+    TerminalRenderer renderer(ColorMode::kTrueColor, {80, 25});
     TerminalModel model(80, 25);
     CellView p = PagePicture(10);
     p.preset_row_scan = tc.preset_row_scan;
@@ -196,7 +197,7 @@ TEST(TerminalRender, PresetRowScanShowsTheNearestWholeRow) {
     ExpectShows(model, p, ColorMode::kTrueColor, tc.row_offset);
   }
   // Smooth scrolling from one row to the next shows as one scroll at the half-way point.
-  TerminalRenderer renderer(ColorMode::kTrueColor, 80, 25);
+  TerminalRenderer renderer(ColorMode::kTrueColor, {80, 25});
   TerminalModel model(80, 25);
   CellView p = PagePicture(10);
   std::string full = Render(renderer, model, p);
@@ -210,10 +211,10 @@ TEST(TerminalRender, PresetRowScanShowsTheNearestWholeRow) {
 }
 
 TEST(TerminalRender, SmallTerminalSaysSoUntilItIsLargeEnough) {
-  TerminalRenderer renderer(ColorMode::kTrueColor, 80, 25);
+  TerminalRenderer renderer(ColorMode::kTrueColor, {80, 25});
   TerminalModel small(70, 20);
   CellView p = PagePicture(0);
-  renderer.Resize(70, 20);
+  renderer.Resize({70, 20});
   std::string out;
   renderer.Render(p, &out);
   small.Apply(out);
@@ -225,7 +226,7 @@ TEST(TerminalRender, SmallTerminalSaysSoUntilItIsLargeEnough) {
   renderer.Render(p, &out);
   EXPECT_EQ(out, "") << "the line is not sent again every frame";
 
-  renderer.Resize(100, 30);
+  renderer.Resize({100, 30});
   TerminalModel large(100, 30);
   large.Apply("x");  // leftovers of the message are cleared
   Render(renderer, large, p);
@@ -235,7 +236,7 @@ TEST(TerminalRender, SmallTerminalSaysSoUntilItIsLargeEnough) {
 }
 
 TEST(TerminalRender, CursorFollowsTheAdapterCursor) {
-  TerminalRenderer renderer(ColorMode::kTrueColor, 80, 25);
+  TerminalRenderer renderer(ColorMode::kTrueColor, {80, 25});
   TerminalModel model(80, 25);
   CellView p = PagePicture(0);
   p.cursor_visible = true;
@@ -245,7 +246,7 @@ TEST(TerminalRender, CursorFollowsTheAdapterCursor) {
   EXPECT_TRUE(model.cursor_visible());
   EXPECT_EQ(model.cursor_row(), 12);
   EXPECT_EQ(model.cursor_column(), 40);
-  p.cells[0][0][0] = 'q';
+  ViewCell(p, 0, 0)[0] = 'q';
   Render(renderer, model, p);
   EXPECT_EQ(model.cursor_row(), 12) << "drawing leaves the cursor where the adapter has it";
   EXPECT_EQ(model.cursor_column(), 40);
@@ -256,13 +257,12 @@ TEST(TerminalRender, CursorFollowsTheAdapterCursor) {
 
 TEST(TerminalRender, RowsAboveTheCursorStayOnTheNormalScreen) {
   CellView p = PagePicture(0);
-  for (auto& row : p.cells)
-    for (auto& cell : row) cell[0] = ' ', cell[1] = 0x07;
-  p.cells[0][0][0] = 'H';
-  p.cells[0][1][0] = 'i';
-  for (int c = 0; c < 80; ++c) p.cells[1][c][1] = 0x1F;
-  p.cells[1][0][0] = 'X';
-  p.cells[2][0][0] = 'Z';  // the cursor row itself is left to the shell
+  for (size_t i = 0; i < p.cells.size(); i += 2) p.cells[i] = ' ', p.cells[i + 1] = 0x07;
+  ViewCell(p, 0, 0)[0] = 'H';
+  ViewCell(p, 0, 1)[0] = 'i';
+  for (int c = 0; c < 80; ++c) ViewCell(p, 1, c)[1] = 0x1F;
+  ViewCell(p, 1, 0)[0] = 'X';
+  ViewCell(p, 2, 0)[0] = 'Z';  // the cursor row itself is left to the shell
   p.cursor_row = 2;
   std::string out;
   AppendRowsAboveCursor(p, ColorMode::kAnsi16, &out);

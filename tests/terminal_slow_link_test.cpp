@@ -1,6 +1,7 @@
 // A terminal that takes nothing for a while (a stalled ssh link): the program goes on at
 // the adapter's pace, skipping the frames the terminal cannot take, instead of waiting
 // for the terminal and falling behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
@@ -41,8 +42,11 @@ TEST(TerminalSlowLink, FramesAreSkippedWhileTheTerminalTakesNothing) {
     if (chdir(tree.root().c_str()) != 0) _exit(101);
     setenv("TERM", "xterm-256color", 1);
     setenv("VEKVIEW_DRIVES", ("C=" + tree.root()).c_str(), 1);
+    // The log is watched while the run goes: a descriptor, which is written line by line.
+    const int log_fd = open(frames.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (log_fd < 0 || dup2(log_fd, 3) != 3) _exit(103);
     execl(VEK_BINARY, VEK_BINARY, "--display=terminal", "--graphics=kitty", "--no-sound",
-          ("--frames=" + frames).c_str(), "TALL.ANS", static_cast<char*>(nullptr));
+          "--frames=/dev/fd/3", "TALL.ANS", static_cast<char*>(nullptr));
     _exit(102);
   }
   // Nothing is read from the terminal: after the first few kilobytes it takes no more.

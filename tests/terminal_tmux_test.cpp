@@ -99,7 +99,10 @@ std::string graphics_option;
 
 class TerminalTmux : public ::testing::TestWithParam<const char*> {
  protected:
-  void SetUp() override { graphics_option = std::string("--graphics=") + GetParam(); }
+  void SetUp() override {
+    if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+    graphics_option = std::string("--graphics=") + GetParam();
+  }
 };
 
 INSTANTIATE_TEST_SUITE_P(Graphics, TerminalTmux, ::testing::Values("auto", "cells"));
@@ -153,7 +156,6 @@ void ExpectRestored(Tmux& tmux, const ArtRun& run) {
 }
 
 TEST_P(TerminalTmux, ArtAppearsKeysScrollAndEscapeRestores) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(120, 40);
   ArtRun run;
   tmux.Type("sh " + run.script + "; echo EXIT=$?");
@@ -181,7 +183,6 @@ TEST_P(TerminalTmux, ArtAppearsKeysScrollAndEscapeRestores) {
 }
 
 TEST_P(TerminalTmux, SignalsEndTheRunAndRestore) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   // Every signal whose default action ends the process: those of a user, a timer, a
   // closed pipe, a resource limit, a trap (which would leave a core, so none is written),
   // and a real-time one. Each ends the run by itself: the exit status is 128 + its number.
@@ -214,7 +215,6 @@ TEST_P(TerminalTmux, SignalsEndTheRunAndRestore) {
 }
 
 TEST_P(TerminalTmux, ASignalIgnoredAtStartStaysIgnored) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(100, 30);
   ArtRun run;
   tmux.Type("trap \"\" USR1 HUP; sh " + run.script + "; echo EXIT=$?");
@@ -229,11 +229,11 @@ TEST_P(TerminalTmux, ASignalIgnoredAtStartStaysIgnored) {
 }
 
 TEST_P(TerminalTmux, AFrameLogPastTheFileSizeLimitEndsTheRunAndRestores) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(100, 30);
   // A limit of one block: the frame log of the intro run soon outgrows it, and the write
   // that would pass it raises SIGXFSZ.
-  ArtRun run(kIni, "--frames=frames.jsonl ART.ANS");
+  // (The log is watched while the run goes: a descriptor, which is written line by line.)
+  ArtRun run(kIni, "--frames=/dev/fd/3 ART.ANS 3>frames.jsonl");
   tmux.Type("(ulimit -c 0 -f 1; exec sh " + run.script + ")");
   // The first frame is logged on the alternate screen; the screen is back once it is off.
   ASSERT_TRUE(tmux.WaitFor([&](const std::string&) {
@@ -246,7 +246,6 @@ TEST_P(TerminalTmux, AFrameLogPastTheFileSizeLimitEndsTheRunAndRestores) {
 }
 
 TEST_P(TerminalTmux, SuspendRestoresAndFgRedraws) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(100, 30);
   ArtRun run;
   tmux.Type("sh " + run.script);
@@ -264,7 +263,6 @@ TEST_P(TerminalTmux, SuspendRestoresAndFgRedraws) {
 }
 
 TEST_P(TerminalTmux, ResizeTooSmallSaysSoAndLargeAgainRedraws) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(100, 30);
   ArtRun run;
   tmux.Type("sh " + run.script + "; echo EXIT=$?");
@@ -279,7 +277,6 @@ TEST_P(TerminalTmux, ResizeTooSmallSaysSoAndLargeAgainRedraws) {
 }
 
 TEST_P(TerminalTmux, ErrorScreenStaysAboveThePrompt) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(100, 30);
   ArtRun run("", "");  // no settings file: the error screen, exit code 3
   tmux.Type("sh " + run.script + "; echo EXIT=$?");
@@ -320,7 +317,6 @@ TEST_P(TerminalTmux, WithoutAudioTheShippedSettingsGoOnInSilenceUnlessTheCardIsR
 }
 
 TEST_P(TerminalTmux, TooSmallAtStartEndsWithOneLine) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(70, 20);
   ArtRun run;
   tmux.Type("sh " + run.script + "; echo EXIT=$?");
@@ -338,7 +334,6 @@ namespace {
 // What make run starts: the program in data/, browsing the demo collection, as a person
 // uses it: the start menu, the picker, a tall piece scrolled, back, and out to the shell.
 TEST_P(TerminalTmux, DemoCollectionBrowsedFromTheStartMenuToTheCredits) {
-  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
   Tmux tmux(100, 30);
   tmux.Type(std::string("cd ") + VEK_SOURCE_DIR + "/data && " + VEK_BINARY +
             " --display=terminal --sound=try " + graphics_option + " demo/; echo EXIT=$?");

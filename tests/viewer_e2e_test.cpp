@@ -37,6 +37,7 @@ struct ViewRun {
   std::vector<ToneLine> tones;
   std::vector<std::string> rows;  // the final screen, trailing blanks removed
   std::string dump;
+  std::string err;  // standard error
 };
 
 double NumberAfter(const std::string& line, const std::string& key) {
@@ -69,6 +70,7 @@ class ViewerE2E : public ::testing::Test {
     RunResult result = RunVekview(setup);
     ViewRun run;
     run.exit_code = result.exit_code;
+    run.err = result.err;
     for (const std::string& line : result.frames) {
       if (line.find("\"tone_hz\"") != std::string::npos) {
         run.tones.push_back({NumberAfter(line, "t_ms"),
@@ -329,14 +331,10 @@ TEST_F(ViewerE2E, ShortArtWaitsForEscape) {
 TEST_F(ViewerE2E, UnreadableFileShowsNothingAndWaitsForEscape) {
   tree_.Write("LOCKED.ANS", CrLfLines(100));
   chmod(tree_.Path("LOCKED.ANS").c_str(), 0);
+  tree_.Link("LOCKED.ANS", "LINK.ANS");
   chmod(tree_.root().c_str(), 0755);
-  // The ordinary user may not reach the build tree (a checkout in root's home), so it runs
-  // a copy of the binary from a directory open to everyone.
   TempTree bin_dir;
-  chmod(bin_dir.root().c_str(), 0755);
-  const std::string binary = bin_dir.Path("vekview");
-  std::filesystem::copy_file(VEK_BINARY, binary);
-  chmod(binary.c_str(), 0755);
+  const std::string binary = BinaryOpenToAll(bin_dir);
   AsOrdinaryUser user;  // root would read it all the same
   ViewRun run = View("LOCKED.ANS", "wait=2000", binary);
   EXPECT_EQ(run.exit_code, 125);
@@ -344,7 +342,18 @@ TEST_F(ViewerE2E, UnreadableFileShowsNothingAndWaitsForEscape) {
   std::vector<std::string>& rows = run.rows;
   ASSERT_EQ(rows.size(), 25u);
   for (const std::string& row : rows) EXPECT_EQ(row, "");
-  EXPECT_EQ(View("LOCKED.ANS", "wait=2000,Esc,wait=1000", binary).exit_code, 0);
+  // The view is as the program showed it; why, is said once the run is over.
+  const std::string note = "vekview: warning: cannot read the art file " +
+                           tree_.Path("LOCKED.ANS") + " (access denied): its view stayed empty\n";
+  EXPECT_EQ(run.err, note);
+  ViewRun ended = View("LOCKED.ANS", "wait=2000,Esc,wait=1000", binary);
+  EXPECT_EQ(ended.exit_code, 0);
+  EXPECT_EQ(ended.err, note);
+  // A link to it: the same, named by the link.
+  ViewRun linked = View("LINK.ANS", "wait=2000,Esc,wait=1000", binary);
+  EXPECT_EQ(linked.exit_code, 0);
+  EXPECT_EQ(linked.err, "vekview: warning: cannot read the art file " + tree_.Path("LINK.ANS") +
+                            " (access denied): its view stayed empty\n");
 }
 
 TEST_F(ViewerE2E, BinaryFileStaysInsideTheDisplayMemory) {

@@ -40,17 +40,17 @@ class ViewerRender : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    ASSERT_TRUE(DosMountDrives(("C=" + tree_.Root()).c_str(), nullptr, &error)) << error;
-    DosStartIn(tree_.Root());
+    ASSERT_TRUE(DosMountDrives(("C=" + tree_.root()).c_str(), nullptr, &error)) << error;
+    DosStartIn(tree_.root());
     std::memset(TextPage, 0, TextPageBytes());
     AnsiReset();
     TextAttr = 0x1F;  // whatever the previous screen left
   }
   int32_t Render(const std::string& content) {
-    tree_.File("ART.ANS", content);
+    tree_.Write("ART.ANS", content);
     return RenderArtFile("ART.ANS");
   }
-  HostTree tree_;
+  TempTree tree_;
 };
 
 TEST_F(ViewerRender, RowsAndCellsFollowTheLineEnds) {
@@ -160,7 +160,7 @@ TEST_F(ViewerRender, AFileThatCannotBeOpenedRendersNothing) {
   EXPECT_EQ(Ansi.AnsiColumn, 1);
   EXPECT_EQ(Ansi.AnsiRow, 1);
   EXPECT_EQ(TextAttr, 0x07);
-  tree_.Dir("SUB");
+  tree_.MakeDir("SUB");
   EXPECT_EQ(RenderArtFile("SUB"), 0);
   EXPECT_EQ(RowText(1), "");
 }

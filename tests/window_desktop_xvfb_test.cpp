@@ -80,7 +80,7 @@ class WindowDesktop : public ::testing::Test {
     ASSERT_TRUE(OnPath("xdotool")) << "xdotool is needed to type keys (scripts/install-deps.sh)";
     tree_.Write("VekVIEW.EXB", "");
     tree_.Write("VekVIEW.INI", "[SOUND]\r\nSOUNDCARD=8\r\n");
-    tree_.Write("TALL.ANS", TallBlockArt());
+    tree_.Write("TALL.ANS", TallArt());
   }
 
   // Starts vekview on the tall art with these options and waits until the window shows it

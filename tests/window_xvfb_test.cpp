@@ -23,7 +23,7 @@ class WindowXvfb : public ::testing::Test {
     ASSERT_TRUE(OnPath("xdotool")) << "xdotool is needed to type keys (scripts/install-deps.sh)";
     tree_.Write("VekVIEW.EXB", "");
     tree_.Write("VekVIEW.INI", "[SOUND]\r\nSOUNDCARD=8\r\n");
-    tree_.Write("TALL.ANS", TallBlockArt());
+    tree_.Write("TALL.ANS", TallArt());
   }
 
   XServer server_;
@@ -210,7 +210,7 @@ TEST(WindowWithoutServer, ExplicitWindowFailsWithAReason) {
   TempTree out;
   tree.Write("VekVIEW.EXB", "");
   tree.Write("VekVIEW.INI", "[SOUND]\r\nSOUNDCARD=8\r\n");
-  tree.Write("TALL.ANS", TallBlockArt());
+  tree.Write("TALL.ANS", TallArt());
   Program program;
   program.Start({"--display=window", tree.Path("TALL.ANS")}, "", tree.root(), "C=" + tree.root(),
                 out.root());

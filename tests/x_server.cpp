@@ -301,6 +301,15 @@ void Program::Start(const std::vector<std::string>& args, const std::string& x_d
     for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
     std::vector<std::string> argv_s = {VEK_BINARY};
     argv_s.insert(argv_s.end(), args.begin(), args.end());
+    // The tests watch the frame log while the run goes: it reaches the program as a
+    // descriptor, written line by line (a file it named itself would take its name only
+    // once complete).
+    for (std::string& arg : argv_s) {
+      if (arg.rfind("--frames=", 0) != 0) continue;
+      const int log_fd = open(arg.c_str() + 9, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (log_fd < 0 || dup2(log_fd, 3) != 3) _exit(103);
+      arg = "--frames=/dev/fd/3";
+    }
     std::vector<char*> argv;
     for (std::string& arg : argv_s) argv.push_back(arg.data());
     argv.push_back(nullptr);
@@ -355,7 +364,7 @@ void TypeKeyThatCloses(const std::string& x_display, Window window, const char* 
   (void)status;
 }
 
-std::string TallBlockArt() {
+std::string TallArt() {
   std::string art;
   for (int line = 1; line <= 60; ++line) {
     art += "\x1b[0;" + std::to_string(31 + line % 7) + ";" + std::to_string(40 + line % 8) + "m";

@@ -83,10 +83,6 @@ void TypeKey(const std::string& x_display, Window window, const char* key);
 // which xdotool reports as an error.
 void TypeKeyThatCloses(const std::string& x_display, Window window, const char* key);
 
-// 60 numbered rows of coloured blocks: taller than the screen, without blinking cells, so
-// two looks at a still picture see the same pixels.
-std::string TallBlockArt();
-
 // Waits until the frame log holds at least min_lines lines (the fade-in and whatever
 // motion is expected have been shown) and then has had no new line for quiet_ms: the
 // picture stands still. A slow start of the program is no quiet time.
@@ -94,3 +90,7 @@ void WaitForStillPicture(const std::string& frames, int quiet_ms, size_t min_lin
 
 // A PNG file as 8-bit RGB; empty when it cannot be read.
 std::vector<uint8_t> ReadPngRgb(const std::string& path, int* width, int* height);
+
+// The art the window tests show: 60 numbered rows of coloured blocks, taller than the
+// screen, without blinking cells, so two looks at a still picture see the same pixels.
+std::string TallArt();

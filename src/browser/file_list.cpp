@@ -2,6 +2,7 @@
 
 #include "browser/browser_state.h"
 #include "platform/dos/dos.h"
+#include "platform/process.h"
 #include "platform/short_string.h"
 
 std::array<FileEntry, kFileListSlots> FileList;
@@ -31,10 +32,13 @@ void Insert(FileEntry entry, uint8_t* count) {
   ++*count;
 }
 
-// A search ends when it reports no more entries or fails, or when the list is full.
-void Search(const std::string& mask, uint8_t attr, bool directories, uint8_t* count) {
+// A search ends when it reports no more entries or fails, or when the list is full. The
+// list needs the names and which of them are directories, nothing more of the entries.
+// Returns how the search began: kDosOk, or why it found nothing.
+int Search(const std::string& mask, uint8_t attr, bool directories, uint8_t* count) {
   DosSearchRec rec;
-  int result = DosFindFirst(mask, attr, rec);
+  const int first = DosFindFirst(mask, attr, rec, kDosFindKinds);
+  int result = first;
   while (result == kDosOk && *count < kMaxListedFiles) {
     const bool take = !directories || ((rec.Attr & kAttrDirectory) != 0 && rec.Name != ".");
     if (take) {
@@ -46,6 +50,7 @@ void Search(const std::string& mask, uint8_t attr, bool directories, uint8_t* co
     }
     result = DosFindNext(rec);
   }
+  return first;
 }
 
 }  // namespace
@@ -63,7 +68,12 @@ void BuildFileList(bool last_change_failed) {
     DosChangeDir(Browser.StartDir);  // when this fails too, the current directory is listed
     mask = Browser.FileMask;
   }
-  Search(mask, kAttrDirectory, true, &count);
+  // A directory that cannot be listed shows the drives alone, as it always did; the user
+  // hears why once the run is over.
+  const int listed = Search(mask, kAttrDirectory, true, &count);
+  if (listed != kDosOk && listed != kDosNoMoreFiles && listed != kDosFileNotFound)
+    ProcessNoteAtEnd("cannot list the directory " + DosPathForMessages(DosCurrentDir()) + " (" +
+                     DosErrorText(listed) + "): the picker showed only the drives there");
   for (const char* art_mask : kArtMasks) Search(art_mask, kAttrReadOnly, false, &count);
 
   for (char letter = 'A'; letter <= Browser.LastDrive; ++letter) {

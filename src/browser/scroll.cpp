@@ -3,12 +3,11 @@
 #include "browser/browser_state.h"
 #include "music/music.h"
 #include "platform/keyboard.h"
+#include "platform/text_page.h"
 #include "platform/vga.h"
 #include "screen/display_helpers.h"
 
 namespace {
-
-constexpr int32_t kCellsPerRow = 80;
 
 // Speed limits of the keys, in pixel rows per frame.
 constexpr int kKeySpeedLimit_px = 16;
@@ -137,12 +136,12 @@ void IntroRun(ScrollState& s) {
 
 int32_t BottomPosFor(int32_t row_count) {
   const int32_t rows = row_count < kDisplay_rows ? row_count : kDisplay_rows;
-  return (rows - kScreen_rows) * kTextRow_px;
+  return (rows - kTextRows) * kTextRow_px;
 }
 
 void ScrollTo(int32_t position) {
   const uint32_t start =
-      static_cast<uint32_t>(position / kTextRow_px) * static_cast<uint32_t>(kCellsPerRow);
+      static_cast<uint32_t>(position / kTextRow_px) * static_cast<uint32_t>(kTextColumns);
   // CRTC index in the low byte, value in the high byte: start address high (0Ch), low (0Dh).
   PortOutWord(kPortCrtcIndex, static_cast<uint16_t>((start & 0xFF00u) | kCrtcStartHigh));
   PortOutWord(kPortCrtcIndex, static_cast<uint16_t>((start & 0x00FFu) << 8 | kCrtcStartLow));

@@ -5,9 +5,8 @@
 #include <cstdint>
 
 inline constexpr int32_t kTextRow_px = 16;  // 400-line text mode
-inline constexpr int32_t kScreen_rows = 25;
 // Rows wholly inside the 32 KB of display memory; the view never starts lower than
-// (kDisplay_rows - kScreen_rows) text rows from the top.
+// (kDisplay_rows - kTextRows) text rows from the top.
 inline constexpr int32_t kDisplay_rows = 204;
 
 // ScrollDir: which end may bounce.

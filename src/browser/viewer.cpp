@@ -6,6 +6,7 @@
 #include "platform/console.h"
 #include "platform/dos/dos.h"
 #include "platform/keyboard.h"
+#include "platform/process.h"
 #include "platform/text_page.h"
 #include "screen/ansi.h"
 #include "screen/display_helpers.h"
@@ -79,16 +80,43 @@ void ClearTextPage() {
   TextPageClear();
 }
 
-int32_t RenderArtFile(std::string_view path) {
-  DosTextFile text;
-  const bool opened = DosTextOpen(path, text) == kDosOk;
+namespace {
+
+// Renders the opened text (nothing when it could not be opened: opened is the DOS error of
+// the opening); *error gets that error, or the first read fault.
+int32_t RenderOpenedArt(DosTextFile& text, int opened, int* error) {
   TextAttr = kArtStartAttr;
   Ansi.AnsiMaxRow = 0;
   // The rest of the interpreter's state carries over from the previous picture.
   AnsiSetCursor(1, 1);
-  if (opened) RenderText(text);
+  if (opened == kDosOk) RenderText(text);
+  *error = opened != kDosOk ? opened : text.error;
   DosTextClose(text);
   return Ansi.AnsiMaxRow;
+}
+
+}  // namespace
+
+int32_t RenderArtFile(std::string_view path) {
+  DosTextFile text;
+  const int opened = DosTextOpen(path, text);
+  int error = kDosOk;
+  const int32_t rows = RenderOpenedArt(text, opened, &error);
+  // The view shows what the program showed (nothing, or what came before the fault); the
+  // user hears why once the run is over.
+  if (error != kDosOk)
+    ProcessNoteAtEnd("cannot read the art file " + DosPathForMessages(path) + " (" +
+                     DosErrorText(error) + "): " +
+                     (opened != kDosOk ? "its view stayed empty"
+                                       : "its view shows what was read before"));
+  return rows;
+}
+
+int32_t RenderArtHostFile(const std::string& host_path, int* dos_error) {
+  DosTextFile text;
+  *dos_error = DosTextOpenHostFile(host_path, text);
+  int error = kDosOk;
+  return RenderOpenedArt(text, *dos_error, &error);
 }
 
 void ViewArt() {
@@ -97,7 +125,7 @@ void ViewArt() {
   PresetFadeCyan();
   const int32_t row_count = RenderArtFile(Browser.ChosenFile);
   FadeToSavedPalette();
-  if (row_count > kScreen_rows) {
+  if (row_count > kTextRows) {
     ScrollArt(row_count);
   } else {
     WaitForEscape();

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "browser/viewer.h"
+#include "export/batch.h"
 #include "export/page_picture.h"
 #include "platform/clock.h"
 #include "platform/exit_codes.h"
@@ -18,31 +19,70 @@
 
 namespace {
 
-int Refuse(const std::string& reason) {
-  std::fprintf(stderr, "vekview: %s\n", PrintableText(reason).c_str());
-  return kExitUsage;
+constexpr const char* kFormatExtension[] = {".png"};
+
+const char* FormatExtension(ExportFormat format) {
+  return kFormatExtension[static_cast<int>(format)];
 }
 
 }  // namespace
 
-int ExportArt(const ExportRequest& request) {
+bool ExportArt(const ExportRequest& request, std::string* error) {
+  const std::string& art = request.art_host_path;
   struct stat st = {};
   errno = 0;
-  const bool readable = stat(request.art_host_path.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
-                        access(request.art_host_path.c_str(), R_OK) == 0;
-  if (!readable)
-    return Refuse("cannot read the art file '" + request.art_host_path +
-                  "': " + (errno != 0 ? std::strerror(errno) : "not a regular file"));
-  // A host name the DOS view splits into several words names no one file.
-  if (request.dos_words.size() != 1)
-    return Refuse("--export needs exactly one art file on the command line");
+  const bool readable =
+      stat(art.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(art.c_str(), R_OK) == 0;
+  if (!readable) {
+    *error = "cannot read the art file '" + art +
+             "': " + (errno != 0 ? std::strerror(errno) : "not a regular file");
+    return false;
+  }
+  // A fresh machine for every picture, so nothing of one art file shows in the next.
   ClockUseVirtual(true);
   PowerOn(3);
   AnsiInit();
   ClearTextPage();
-  const int32_t row_count = RenderArtFile(request.dos_words.front());
+  int dos_error = 0;
+  const int32_t row_count = RenderArtHostFile(art, &dos_error);
+  if (dos_error != 0) {
+    *error = "cannot read the art file '" + art + "' (DOS error " + std::to_string(dos_error) + ")";
+    return false;
+  }
+  const ExportLook& look = request.look;
+  if (look.thumbnail_px > 0)
+    return WritePageThumbnail(request.out_path, row_count, look.cell_width_px, look.thumbnail_px,
+                              error);
+  return WritePagePng(request.out_path, row_count, look.cell_width_px, look.scale, error);
+}
+
+std::string ExportFileName(const std::string& art_host_path, ExportFormat format) {
+  std::string path = art_host_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.find_last_of('/');
+  return (slash == std::string::npos ? path : path.substr(slash + 1)) + FormatExtension(format);
+}
+
+int RunExport(const Options& options) {
+  ExportLook look;
+  look.cell_width_px = options.cell_width_px;
+  look.scale = options.scale > 0 ? options.scale : 1;
+  look.thumbnail_px = options.thumbnail_px;
+  if (options.export_to_dir) {
+    BatchRequest batch;
+    batch.art_host_paths = options.words;
+    batch.out_dir = options.export_path;
+    batch.format = options.export_format;
+    batch.look = look;
+    batch.jobs = options.jobs;
+    return ExportBatch(batch);
+  }
+  ExportRequest request;
+  request.art_host_path = options.words.front();
+  request.out_path = options.export_path;
+  request.look = look;
   std::string error;
-  if (!WritePagePng(request.png_path, row_count, request.cell_width_px, &error))
-    return Refuse(error);
-  return kExitNormal;
+  if (ExportArt(request, &error)) return kExitNormal;
+  std::fprintf(stderr, "vekview: %s\n", PrintableText(error).c_str());
+  return kExitUsage;
 }

@@ -1,11 +1,7 @@
 #include "frontend/dump.h"
 
-#include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstring>
+#include <vector>
 
 #include "frontend/frame_renderer.h"
 #include "frontend/png_image.h"
@@ -17,8 +13,38 @@ namespace {
 
 std::string RowText(const CellView& p, int row) {
   std::string line;
-  for (int c = 0; c < 80; ++c) AppendUtf8(line, Cp437ToUnicode(p.cells[row][c][0]));
+  for (int c = 0; c < p.columns; ++c) AppendUtf8(line, Cp437ToUnicode(ViewCell(p, row, c)[0]));
   return line;
+}
+
+// FNV-1a of the glyphs of both character maps in use.
+uint32_t FontChecksum(const CellView& p) {
+  uint32_t hash = 2166136261u;
+  for (const uint8_t* map : {p.font_b, p.font_a}) {
+    if (map == nullptr) continue;
+    for (size_t i = 0; i < 256 * 32; ++i) hash = (hash ^ map[i]) * 16777619u;
+  }
+  return hash;
+}
+
+// What the screen shows beyond the DOS program's text mode: only written when the adapter
+// is set up otherwise, so the dump of the DOS text mode stays as it always was.
+std::string ScreenJson(const CellView& p) {
+  if (ViewIsDosTextMode(p)) return {};
+  std::string out = "  \"screen\": {\"columns\": " + std::to_string(p.columns) +
+                    ", \"rows\": " + std::to_string(p.rows) +
+                    ", \"scan_lines\": " + std::to_string(p.scan_lines) +
+                    ", \"cell_width_px\": " + std::to_string(p.cell_width_px) +
+                    ", \"cell_height_px\": " + std::to_string(p.cell_height_px) +
+                    ", \"row_width\": " + std::to_string(p.row_width_cells) +
+                    ", \"pan_px\": " + std::to_string(p.pan_px) +
+                    ", \"blink\": " + (p.blink_enabled ? "true" : "false") +
+                    ", \"screen_on\": " + (p.screen_on ? "true" : "false") +
+                    ", \"font\": \"" + (p.rom_font ? "rom" : "loaded") + "\"";
+  char checksum[16];
+  std::snprintf(checksum, sizeof checksum, "%08x", FontChecksum(p));
+  out += std::string(", \"font_checksum\": \"") + checksum + "\"},\n";
+  return out;
 }
 
 void AppendJsonString(std::string& out, const std::string& utf8) {
@@ -45,6 +71,7 @@ std::string PictureJson(const CellView& p, int exit_code) {
   out += "  \"video_mode\": " + std::to_string(p.video_mode) + ",\n";
   out += "  \"start_address\": " + std::to_string(p.start_address) + ",\n";
   out += "  \"preset_row_scan\": " + std::to_string(p.preset_row_scan) + ",\n";
+  out += ScreenJson(p);
   out += "  \"cursor\": {\"column\": " + std::to_string(p.cursor_column + 1) +
          ", \"row\": " + std::to_string(p.cursor_row + 1) +
          ", \"visible\": " + (p.cursor_visible ? "true" : "false") + "},\n";
@@ -55,28 +82,29 @@ std::string PictureJson(const CellView& p, int exit_code) {
            std::to_string(p.palette[i][2]) + "]";
   }
   out += "],\n  \"cells\": [\n";
-  for (int r = 0; r < 25; ++r) {
+  for (int r = 0; r < p.rows; ++r) {
     out += "    [";
-    for (int c = 0; c < 80; ++c) {
+    for (int c = 0; c < p.columns; ++c) {
       if (c) out += ", ";
-      out += "[" + std::to_string(p.cells[r][c][0]) + ", " + std::to_string(p.cells[r][c][1]) + "]";
+      const uint8_t* cell = ViewCell(p, r, c);
+      out += "[" + std::to_string(cell[0]) + ", " + std::to_string(cell[1]) + "]";
     }
-    out += r < 24 ? "],\n" : "]\n";
+    out += r < p.rows - 1 ? "],\n" : "]\n";
   }
   out += "  ],\n  \"text\": [\n";
-  for (int r = 0; r < 25; ++r) {
+  for (int r = 0; r < p.rows; ++r) {
     out += "    ";
     AppendJsonString(out, RowText(p, r));
-    out += r < 24 ? ",\n" : "\n";
+    out += r < p.rows - 1 ? ",\n" : "\n";
   }
   out += "  ]\n}\n";
   return out;
 }
 
-// The 25 visible rows as UTF-8 lines.
+// The visible rows as UTF-8 lines.
 std::string PictureText(const CellView& p) {
   std::string out;
-  for (int r = 0; r < 25; ++r) {
+  for (int r = 0; r < p.rows; ++r) {
     out += RowText(p, r);
     out += '\n';
   }
@@ -85,60 +113,45 @@ std::string PictureText(const CellView& p) {
 
 }  // namespace
 
-bool OpenDump(const std::string& host_path, DumpFile* file, std::string* error) {
-  file->path = host_path;
-  file->json = host_path.size() >= 5 && host_path.compare(host_path.size() - 5, 5, ".json") == 0;
-  file->png = host_path.size() >= 4 && host_path.compare(host_path.size() - 4, 4, ".png") == 0;
+bool OpenDump(const std::string& host_path, DumpFile* dump, std::string* error) {
+  dump->json = host_path.size() >= 5 && host_path.compare(host_path.size() - 5, 5, ".json") == 0;
+  dump->png = host_path.size() >= 4 && host_path.compare(host_path.size() - 4, 4, ".png") == 0;
   if (host_path == "-") {
-    file->fd = STDOUT_FILENO;
+    OutputUseStdout(&dump->file);
     return true;
   }
-  file->fd = open(host_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (file->fd < 0) {
-    *error = "cannot write the dump file " + host_path + ": " + std::strerror(errno);
+  std::string reason;
+  if (!OutputOpen(host_path, &dump->file, &reason)) {
+    *error = "cannot write the dump file " + host_path + ": " + reason;
     return false;
   }
   return true;
 }
 
-bool WriteDump(DumpFile* file, const CellView& picture, int exit_code, std::string* error) {
-  if (file->png && file->fd >= 0) {
+bool DumpIsOpen(const DumpFile& dump) {
+  return OutputIsOpen(dump.file);
+}
+
+bool WriteDump(DumpFile* dump, const CellView& picture, int exit_code, std::string* error) {
+  std::string reason;
+  bool ok = true;
+  if (dump->png) {
     FrameImage image;
-    RenderCellView(picture, file->cell_width_px, &image);
-    std::FILE* stream = fdopen(file->fd, "wb");
-    if (stream == nullptr) {
-      *error = "cannot write the dump file " + file->path + ": " + std::strerror(errno);
-      return false;
-    }
-    file->fd = -1;
-    std::string reason;
-    bool ok = WritePngStream(stream, image, &reason);
-    if (std::fclose(stream) != 0 && ok) {
-      reason = std::strerror(errno);
-      ok = false;
-    }
-    if (!ok) *error = "cannot write the dump file " + file->path + ": " + reason;
-    return ok;
+    RenderCellView(picture, &image);
+    ok = WritePngOutput(&dump->file, image, &reason);
+  } else {
+    const std::string content =
+        dump->json ? PictureJson(picture, exit_code) : PictureText(picture);
+    ok = OutputWrite(&dump->file, content.data(), content.size());
+    if (!ok) reason = OutputFailure(dump->file);
   }
-  const std::string content = file->json ? PictureJson(picture, exit_code) : PictureText(picture);
-  const char* data = content.data();
-  size_t left = content.size();
-  int failure = file->fd >= 0 ? 0 : EBADF;
-  while (failure == 0 && left > 0) {
-    const ssize_t n = write(file->fd, data, left);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      failure = n < 0 ? errno : EIO;
-      break;
-    }
-    data += n;
-    left -= static_cast<size_t>(n);
+  if (ok) {
+    ok = OutputClose(&dump->file, &reason);
+  } else {
+    OutputDiscard(&dump->file);
   }
-  if (file->fd > STDERR_FILENO && close(file->fd) != 0 && failure == 0) failure = errno;
-  file->fd = -1;
-  if (failure != 0)
-    *error = "cannot write the dump file " + file->path + ": " + std::strerror(failure);
-  return failure == 0;
+  if (!ok) *error = "cannot write the dump file " + dump->file.path + ": " + reason;
+  return ok;
 }
 
 namespace {
@@ -159,17 +172,18 @@ void DumpAtEnd(const DumpFile& file) {
 }
 
 std::string FinalScreenText(const CellView& view) {
-  std::string lines[25];
-  for (int r = 0; r < 25; ++r) {
-    int end = 80;
-    while (end > 0 && (view.cells[r][end - 1][0] == ' ' || view.cells[r][end - 1][0] == 0 ||
-                       view.cells[r][end - 1][0] == 0xFF))
+  std::vector<std::string> lines(static_cast<size_t>(view.rows));
+  for (int r = 0; r < view.rows; ++r) {
+    int end = view.columns;
+    while (end > 0 && (ViewCell(view, r, end - 1)[0] == ' ' || ViewCell(view, r, end - 1)[0] == 0 ||
+                       ViewCell(view, r, end - 1)[0] == 0xFF))
       --end;
-    for (int c = 0; c < end; ++c) AppendUtf8(lines[r], Cp437ToUnicode(view.cells[r][c][0]));
+    for (int c = 0; c < end; ++c)
+      AppendUtf8(lines[static_cast<size_t>(r)], Cp437ToUnicode(ViewCell(view, r, c)[0]));
   }
-  int rows = 25;
-  while (rows > 0 && lines[rows - 1].empty()) --rows;
+  int rows = view.rows;
+  while (rows > 0 && lines[static_cast<size_t>(rows - 1)].empty()) --rows;
   std::string out;
-  for (int r = 0; r < rows; ++r) out += lines[r] + "\n";
+  for (int r = 0; r < rows; ++r) out += lines[static_cast<size_t>(r)] + "\n";
   return out;
 }

@@ -1,20 +1,18 @@
 #include "frontend/frame_log.h"
 
-#include <errno.h>
-
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
 
 #include "frontend/cell_view.h"
 #include "platform/clock.h"
+#include "platform/output_file.h"
 #include "platform/process.h"
 #include "platform/speaker.h"
 
 namespace {
 
-FILE* log_file = nullptr;
-std::string log_path;
+OutputFile log_file;
 CellView logged;  // what the last frame line recorded
 bool logged_valid = false;
 bool tty_bytes_set = false;
@@ -43,19 +41,21 @@ void AppendMs(std::string* out, int64_t time_us) {
 }
 
 void Write(const std::string& lines) {
-  if (log_file == nullptr || lines.empty()) return;
-  // Line by line (the stream is line-buffered), so a run ended by a signal leaves every
-  // line it wrote; a failed write ends the run rather than leave a log that looks whole.
-  if (std::fputs(lines.c_str(), log_file) < 0 || std::fflush(log_file) != 0) {
-    const int failure = errno;
-    std::fclose(log_file);
-    log_file = nullptr;
-    ProcessOutputFailed("cannot write the frame log " + log_path + ": " + std::strerror(failure));
+  if (!OutputIsOpen(log_file) || lines.empty()) return;
+  // A file takes its name once the log is complete; a pipe or a device gets each line as
+  // it comes, so whoever reads it follows the frames as they pass. A failed write ends the
+  // run rather than leave a log that looks whole.
+  bool ok = OutputWrite(&log_file, lines.data(), lines.size());
+  if (ok && !log_file.replacing) ok = OutputFlush(&log_file);
+  if (!ok) {
+    const std::string reason = OutputFailure(log_file);
+    OutputDiscard(&log_file);
+    ProcessOutputFailed("cannot write the frame log " + log_file.path + ": " + reason);
   }
 }
 
 void LogFrame(int64_t frame_start_us) {
-  if (log_file == nullptr) return;
+  if (!OutputIsOpen(log_file)) return;
   const CellView view = CaptureCellView(frame_start_us);
   if (logged_valid && SameScreen(view, logged)) return;
   const bool dac_changed =
@@ -94,29 +94,26 @@ void LogTone(bool on, int64_t at_us, uint32_t frequency_hz) {
 }
 
 void CloseAtEnd(int) {
-  if (log_file == nullptr) return;
+  if (!OutputIsOpen(log_file)) return;
   Write(held_lines);
   held_lines.clear();
-  if (log_file != nullptr && std::fclose(log_file) != 0)
-    ProcessOutputFailed("cannot write the frame log " + log_path + ": " + std::strerror(errno));
-  log_file = nullptr;
+  std::string reason;
+  if (OutputIsOpen(log_file) && !OutputClose(&log_file, &reason))
+    ProcessOutputFailed("cannot write the frame log " + log_file.path + ": " + reason);
 }
 
 }  // namespace
 
 bool FrameLogOpen(const std::string& host_path, std::string* error) {
-  if (log_file != nullptr) {
+  if (OutputIsOpen(log_file)) {
     *error = "the frame log is open already";
     return false;
   }
-  // "e": not inherited by anything the run starts.
-  log_file = std::fopen(host_path.c_str(), "we");
-  if (log_file == nullptr) {
-    *error = "cannot write the frame log " + host_path + ": " + std::strerror(errno);
+  std::string reason;
+  if (!OutputOpen(host_path, &log_file, &reason)) {
+    *error = "cannot write the frame log " + host_path + ": " + reason;
     return false;
   }
-  log_path = host_path;
-  std::setvbuf(log_file, nullptr, _IOLBF, 0);
   ClockOnFrameStart(LogFrame);
   SpeakerWatchTones(LogTone);
   ProcessOnEnd(CloseAtEnd);

@@ -7,19 +7,31 @@
 #include <vector>
 
 #include "frontend/cell_view.h"
+#include "platform/text_page.h"
 
-inline constexpr int kTextColumns = 80;
-inline constexpr int kCellHeightPx = 16;  // scan lines per text row (maximum scan line 15)
-inline constexpr int kScreenRows = 25;
-inline constexpr int kScreenHeightPx = kScreenRows * kCellHeightPx;  // 400
+inline constexpr int kCellHeightPx = 16;  // scan lines per text row of the DOS text mode
+inline constexpr int kScreenHeightPx = kTextRows * kCellHeightPx;  // 400
 
-// One row of the text page: 80 cells of character, then attribute.
-using TextRow = uint8_t[kTextColumns][2];
+// Rows of cells to draw: rows x columns cells, character then attribute, pitch cells
+// from one row to the next. Rows from rows on show as cells of zeros (black).
+struct CellGrid {
+  const uint8_t* cells = nullptr;
+  int columns = 0;
+  int rows = 0;
+  int pitch = 0;
+};
 
-// What the adapter shows besides the cells.
+// How the adapter draws the cells: what the sequencer, the CRTC and the attribute
+// controller set up, the font, and the cursor.
 struct TextLook {
-  int cell_width_px = 9;   // dots per cell: 8 (640 x 400) or 9 (720 x 400)
-  bool blink_on = true;    // phase of attribute-bit-7 blinking: true shows the foreground
+  int cell_width_px = 9;       // dots per cell: 8 or 9
+  int cell_height_px = 16;     // scan lines per row (maximum scan line + 1), 1..32
+  int pan_px = 0;              // pixels of the first column hidden at the left
+  bool blink_enabled = true;   // attribute bit 7 blinks; false: bright backgrounds
+  bool blink_on = true;        // phase of attribute-bit-7 blinking: true shows the foreground
+  bool line_graphics = true;   // in 9-dot cells C0h..DFh repeat their 8th dot
+  const uint8_t* font_b = nullptr;  // glyphs of attribute bit 3 clear, 32 bytes each;
+  const uint8_t* font_a = nullptr;  // and set; null: the ROM font of the cell width
   bool cursor_on = false;  // cursor enabled, on the screen and in the shown half of its blink
   int cursor_column = 0;   // 0-based, counted in the rows given to the renderer
   int cursor_row = 0;
@@ -38,25 +50,27 @@ inline constexpr int FrameWidthPx(int cell_width_px) {
   return kTextColumns * cell_width_px;
 }
 
-// A DAC channel (0..63) on the 0..255 scale, the top bits repeated into the low ones so
-// that 63 becomes 255.
-inline constexpr uint8_t DacToRgb8(uint8_t dac_value) {
-  return static_cast<uint8_t>(((dac_value & 0x3F) << 2) | ((dac_value & 0x3F) >> 4));
-}
-void DacPaletteToRgb(const uint8_t dac[16][3], uint8_t rgb[16][3]);
+// The look of a cell view: its cell size, panning, blink, font and cursor.
+TextLook ViewLook(const CellView& view);
 
-// Draws height_px scan lines of text starting at scan line first_line (the preset row scan,
-// 0..31) of rows[0], into pixels with pitch bytes per line (at least FrameWidthPx). Rows
-// from row_count on show as cells of zeros (black). As on the VGA, the row scan counter
+// Draws height_px scan lines of width_px pixels, starting at scan line first_line (the
+// preset row scan, 0..31) of the grid's first row and at pixel look.pan_px of its first
+// column, into pixels with pitch bytes per line. As on the VGA, the row scan counter
 // starts at first_line and counts on to the maximum scan line; started above it, it runs
-// to 31 and wraps, so the first row then shows blank lines above its glyphs.
+// to 31 and wraps, so the first row then shows blank lines above its glyphs. Columns
+// beyond the grid's show as cells of zeros.
+void RenderText(const CellGrid& grid, int first_line, int width_px, int height_px,
+                const TextLook& look, uint8_t* pixels, int pitch);
+
+// 80-column rows (the DOS text page's) drawn the same way, 80 cells wide.
 void RenderTextRows(const TextRow* rows, int row_count, int first_line, int height_px,
                     const TextLook& look, uint8_t* pixels, int pitch);
 
-// The same into an image of its own, with the palette of the given DAC colours (0..63).
+// The same into an image of its own, with the given 8-bit palette (see DacToRgb8).
 void RenderFrame(const TextRow* rows, int row_count, int first_line, int height_px,
-                 const TextLook& look, const uint8_t dac[16][3], FrameImage* image);
+                 const TextLook& look, const uint8_t palette_rgb[16][3], FrameImage* image);
 
-// The screen as the adapter shows it: 400 scan lines from the cell view's display start,
-// preset row scan, colours, blink phase and cursor.
-void RenderCellView(const CellView& view, int cell_width_px, FrameImage* image);
+// The screen as the adapter shows it: its shown columns of its cell width, its shown scan
+// lines, from the cell view's display start, preset row scan, panning, colours, font,
+// blink and cursor. A screen the attribute controller blanks is black.
+void RenderCellView(const CellView& view, FrameImage* image);

@@ -32,6 +32,29 @@ constexpr Named<GraphicsChoice> kGraphics[] = {{"auto", GraphicsChoice::kAuto},
                                                {"cells", GraphicsChoice::kCells}};
 constexpr Named<ClockChoice> kClocks[] = {{"virtual", ClockChoice::kVirtual},
                                           {"real", ClockChoice::kReal}};
+// Each export format and the end of the file names it writes.
+struct FormatName {
+  const char* name;
+  ExportFormat format;
+  const char* extension;
+};
+constexpr FormatName kExportFormats[] = {{"png", ExportFormat::kPng, ".png"}};
+
+const char* ExtensionOf(ExportFormat format) {
+  for (const FormatName& entry : kExportFormats)
+    if (entry.format == format) return entry.extension;
+  return "";
+}
+
+// A whole number from low to high, the whole text.
+bool ParseWholeNumber(const std::string& value, long low, long high, int* number) {
+  char* end = nullptr;
+  errno = 0;
+  const long parsed = std::strtol(value.c_str(), &end, 10);
+  if (value.empty() || *end != '\0' || errno != 0 || parsed < low || parsed > high) return false;
+  *number = static_cast<int>(parsed);
+  return true;
+}
 
 template <typename Value, size_t N>
 bool Lookup(const Named<Value> (&table)[N], const std::string& name, Value* value) {
@@ -50,8 +73,12 @@ const char* UsageText() {
   // At most 79 columns a line, so it reads whole on an 80-column screen.
   return "Usage: vekview [OPTION]... [FILE | DIRECTORY | MASK]\n"
          "Browse and view text-mode art (ANS, ASC, NFO, DIZ, Vek) with SAUCE titles.\n"
-         "A single FILE is shown at once; otherwise the DIRECTORY or MASK (such as\n"
-         "'art/*.ANS') is browsed in the picker.\n"
+         "A single FILE is shown at once; otherwise the picker browses the DIRECTORY, or\n"
+         "the directory of a MASK such as 'art/*.ANS' (the list shows all the art there).\n"
+         "The screen needs a terminal (or a window): a pipe such as 'vekview | tee log'\n"
+         "ends with code 13; scripts use --display=headless or --export.\n"
+         "A name that matches nothing browses the current directory, and is named on\n"
+         "standard error at the end of the run.\n"
          "\n"
          "Picker: Up, Down, PgUp, PgDn, Home and End move the highlight; Enter opens the\n"
          "file, directory or drive; Escape quits.\n"
@@ -61,7 +88,8 @@ const char* UsageText() {
          "\n"
          "  --display=MODE    auto (the default), window, terminal or headless; auto\n"
          "                    opens the window when a display server is reachable\n"
-         "  --scale=N         window: whole-number scale (default the largest that fits)\n"
+         "  --scale=N         window: whole-number scale (default the largest that fits);\n"
+         "                    export: each dot as N x N pixels (default 1)\n"
          "  --aspect          window: the picture stretched to 4:3, as monitors showed it\n"
          "  --cell-width=N    8 or 9 dots a character cell (640 or 720 x 400) in the\n"
          "                    window, the PNG dump and the export (default 9)\n"
@@ -75,8 +103,14 @@ const char* UsageText() {
          "                    moment goes to the dump), wait=MS; spaces or commas between\n"
          "                    them. A used-up script ends the run with code 125.\n"
          "  --dump=FILE       the last screen as FILE.txt, FILE.json or FILE.png\n"
-         "  --export=FILE.png the art FILE named on the command line as one PNG of its\n"
+         "  --export=OUT.png  the art FILE named on the command line as one PNG of its\n"
          "                    whole height, without opening a screen\n"
+         "  --export=DIR/     every art FILE named (any number) into DIR as FILE.png,\n"
+         "                    on every core; each failure is named, exit code 2 if any\n"
+         "  --export-format=png\n"
+         "                    the exports' format (png is the one there is)\n"
+         "  --thumbnail=SIZE  export: the first screen only, made to fit SIZE x SIZE\n"
+         "  -j, --jobs=N      export into DIR/: N worker processes (default: every core)\n"
          "  --frames=FILE     one JSON line per frame that changed the picture and per\n"
          "                    speaker tone\n"
          "  --video-mode=N    headless: the video mode found at start (default 3)\n"
@@ -92,6 +126,8 @@ const char* UsageText() {
          "  --extension=NAME[=on|off]  turns one of the settings file's BEYONDDOS\n"
          "                    extensions on or off for this run (repeatable)\n"
          "  --dos             every extension off: the DOS program exactly\n"
+         "  --init-settings   copy the installed VekVIEW.INI to your own settings file\n"
+         "                    (see Settings below); an existing one is left alone\n"
          "  -h, --help        this text\n"
          "  -V, --version     the version\n"
          "Options that take a value also take it as the next word (--display headless).\n"
@@ -100,7 +136,11 @@ const char* UsageText() {
          "directories (default C: is / and D: is $HOME). The settings file VekVIEW.INI\n"
          "lies in the program directory: the current directory when it holds\n"
          "VekVIEW.EXB, else the directory on PATH that holds vekview, else the directory\n"
-         "of the vekview binary itself.\n";
+         "of the vekview binary itself, else its installed data (PREFIX/share/vekview\n"
+         "for PREFIX/bin/vekview).\n"
+         "Settings: outside a directory with VekVIEW.EXB, $XDG_CONFIG_HOME/vekview/\n"
+         "VekVIEW.INI (default ~/.config/vekview/VekVIEW.INI) is read in place of the\n"
+         "program directory's when it is there.\n";
 }
 
 namespace {
@@ -136,11 +176,47 @@ bool ParseDump(const std::string& value, Options* o, std::string* error) {
 }
 
 bool ParseExport(const std::string& value, Options* o, std::string* error) {
-  if (!EndsWith(value, ".png")) {
-    *error = "export file '" + value + "' must end in .png";
+  if (value.empty()) {
+    *error = "--export needs a file name, or a directory ending in /";
     return false;
   }
-  o->export_png = value;
+  o->export_path = value;
+  o->export_to_dir = value.back() == '/';
+  return true;
+}
+
+bool ParseExportFormat(const std::string& value, Options* o, std::string* error) {
+  for (const FormatName& entry : kExportFormats) {
+    if (value == entry.name) {
+      o->export_format = entry.format;
+      o->export_options = true;
+      return true;
+    }
+  }
+  *error = "unknown export format '" + value + "' (png)";
+  return false;
+}
+
+bool ParseThumbnail(const std::string& value, Options* o, std::string* error) {
+  if (!ParseWholeNumber(value, 1, 4096, &o->thumbnail_px)) {
+    *error = "thumbnail size '" + value + "' is not a whole number from 1 to 4096";
+    return false;
+  }
+  o->export_options = true;
+  return true;
+}
+
+bool ParseJobs(const std::string& value, Options* o, std::string* error) {
+  if (!ParseWholeNumber(value, 1, 256, &o->jobs)) {
+    *error = "jobs '" + value + "' is not a whole number from 1 to 256";
+    return false;
+  }
+  o->export_options = true;
+  return true;
+}
+
+bool ParseInitSettings(const std::string&, Options* o, std::string*) {
+  o->init_settings = true;
   return true;
 }
 
@@ -154,14 +230,11 @@ bool ParseCellWidth(const std::string& value, Options* o, std::string* error) {
 }
 
 bool ParseScale(const std::string& value, Options* o, std::string* error) {
-  char* end = nullptr;
-  const long scale = std::strtol(value.c_str(), &end, 10);
-  if (value.empty() || *end != '\0' || scale < 1 || scale > 16) {
+  if (!ParseWholeNumber(value, 1, 16, &o->scale)) {
     *error = "scale '" + value + "' is not a whole number from 1 to 16";
     return false;
   }
-  o->scale = static_cast<int>(scale);
-  o->window_options = true;
+  o->scale_given = true;
   return true;
 }
 
@@ -280,6 +353,9 @@ constexpr OptionSpec kOptions[] = {
     {"--keys", nullptr, true, ParseKeys},
     {"--dump", nullptr, true, ParseDump},
     {"--export", nullptr, true, ParseExport},
+    {"--export-format", nullptr, true, ParseExportFormat},
+    {"--thumbnail", nullptr, true, ParseThumbnail},
+    {"--jobs", "-j", true, ParseJobs},
     {"--cell-width", nullptr, true, ParseCellWidth},
     {"--scale", nullptr, true, ParseScale},
     {"--aspect", nullptr, false, ParseAspect},
@@ -294,6 +370,7 @@ constexpr OptionSpec kOptions[] = {
     {"--seed", nullptr, true, ParseSeed},
     {"--extension", nullptr, true, ParseExtension},
     {"--dos", nullptr, false, ParseDosOnly},
+    {"--init-settings", nullptr, false, ParseInitSettings},
     {"--help", "-h", false, ParseHelp},
     {"--version", "-V", false, ParseVersion},
 };
@@ -367,8 +444,13 @@ bool ChooseDisplay(const Options& options, const HostDisplays& host, DisplayKind
     *error = "--keys and --video-mode belong to --display=headless";
     return false;
   }
-  if (chosen != DisplayKind::kWindow && options.window_options) {
-    *error = "--scale and --aspect belong to the window (--display=window)";
+  if (chosen != DisplayKind::kWindow && (options.window_options || options.scale_given)) {
+    *error = "--scale and --aspect belong to the window (--display=window); --scale also to "
+             "--export";
+    return false;
+  }
+  if (options.export_options) {
+    *error = "--export-format, --thumbnail and --jobs belong to --export";
     return false;
   }
   if (chosen != DisplayKind::kTerminal && options.graphics_given) {
@@ -385,14 +467,37 @@ bool ChooseDisplay(const Options& options, const HostDisplays& host, DisplayKind
 }
 
 bool CheckExportOptions(const Options& options, std::string* error) {
+  const char* extension = ExtensionOf(options.export_format);
+  if (!options.export_to_dir && !EndsWith(options.export_path, extension)) {
+    *error = "export file '" + options.export_path + "' must end in " + extension +
+             ", or in / for a directory of exports";
+    return false;
+  }
   if (options.display != DisplayKind::kAuto || options.headless_options || options.window_options ||
       options.graphics_given || !options.dump.empty() || !options.frames.empty() ||
-      !options.audio_out.empty()) {
-    *error = "--export opens no screen; it takes only --cell-width and one art file";
+      !options.audio_out.empty() || options.init_settings) {
+    *error = "--export opens no screen; it takes only --export-format, --cell-width, --scale, "
+             "--thumbnail, --jobs and art files";
+    return false;
+  }
+  if (options.thumbnail_px > 0 && options.scale_given) {
+    *error = "--thumbnail makes the picture its own size; leave out --scale";
+    return false;
+  }
+  if (options.export_to_dir) {
+    if (options.words.empty()) {
+      *error = "--export=" + options.export_path + " needs art files on the command line";
+      return false;
+    }
+    return true;
+  }
+  if (options.jobs > 0) {
+    *error = "--jobs belongs to an export into a directory (--export=DIR/)";
     return false;
   }
   if (options.words.size() != 1) {
-    *error = "--export needs exactly one art file on the command line";
+    *error = "--export needs exactly one art file on the command line (or a directory, "
+             "--export=DIR/, for many)";
     return false;
   }
   return true;

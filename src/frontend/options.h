@@ -17,12 +17,19 @@ enum class GraphicsChoice { kAuto, kKitty, kSixel, kCells };
 // goes on without music; kRequire: the card's error screen without one, whatever the
 // extension says; kNone: no music on purpose.
 enum class SoundChoice { kAsConfigured, kTry, kRequire, kNone };
+// The kind of file an export writes.
+enum class ExportFormat { kPng };
 
 struct Options {
   DisplayKind display = DisplayKind::kAuto;
   std::string keys;        // headless key script
   std::string dump;        // the last screen: .txt, .json or .png ("-": text to standard output)
-  std::string export_png;  // --export: the art file's picture, no screen opened
+  std::string export_path;  // --export: the art file's picture (or a directory), no screen
+  bool export_to_dir = false;  // --export=DIR/: every art file named, each into DIR
+  ExportFormat export_format = ExportFormat::kPng;
+  int thumbnail_px = 0;         // --thumbnail: the first screen made to fit this square
+  int jobs = 0;                 // --jobs: worker processes of a directory export (0: each core)
+  bool export_options = false;  // --export-format, --thumbnail or --jobs given
   std::string frames;      // frame log file
   ColorChoice colors = ColorChoice::kAuto;
   GraphicsChoice graphics = GraphicsChoice::kAuto;
@@ -35,9 +42,11 @@ struct Options {
   uint32_t seed = 0;
   bool headless_options = false;  // --keys or --video-mode given
   int cell_width_px = 9;          // dots per character cell in the window, dumps and export
-  int scale = 0;                  // window: whole-number scale, 0 = the largest that fits
+  int scale = 0;                  // window and export: whole-number scale, 0 = the default
+  bool scale_given = false;       // --scale given: the window or an export
   bool aspect_4_3 = false;        // window: the picture stretched to 4:3
-  bool window_options = false;    // --scale or --aspect given
+  bool window_options = false;    // --aspect given
+  bool init_settings = false;     // --init-settings: the user's own copy of the settings
   // --extension NAME[=on|off], in the order given, and --dos: every extension off.
   std::vector<std::string> extensions;
   bool dos_only = false;
@@ -60,8 +69,9 @@ struct HostDisplays {
 // together.
 bool ChooseDisplay(const Options& options, const HostDisplays& host, DisplayKind* kind,
                    std::string* error);
-// An --export run renders one art file and opens no screen: false with a one-line reason
-// when the command line asks for anything else as well.
+// An --export run renders art files and opens no screen: one file into the picture named,
+// or any number into a directory (DIR/). False with a one-line reason when the command
+// line asks for anything else as well.
 bool CheckExportOptions(const Options& options, std::string* error);
 // Whether the run uses the virtual clock: the headless front end does unless told
 // otherwise, the others run on the real clock.

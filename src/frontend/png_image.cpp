@@ -1,13 +1,8 @@
 #include "frontend/png_image.h"
 
-#include <fcntl.h>
 #include <png.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <zlib.h>
 
 #include <bit>
-#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -31,6 +26,8 @@ struct EncodeErrors {
 
 void OnPngWarning(png_structp, png_const_charp) {}
 
+// A picture in text colours (with their palette), or in full colour when palette_rgb is
+// null: its lines then hold red, green and blue bytes.
 struct LinePicture {
   int width_px = 0;
   int height_px = 0;
@@ -62,10 +59,26 @@ void PackLine(const uint8_t* in, int width_px, png_bytep out) {
   if (width_px % 2 != 0) out[width_px / 2] = static_cast<png_byte>((in[width_px - 1] & 0x0F) << 4);
 }
 
+// libpng hands the encoded bytes here; a failed write ends the encoding with the
+// writer's own reason, the one every output gives ("No space left on device"). The jump
+// out skips destructors, so the reason is no std::string.
+void WriteToOutput(png_structp png, png_bytep bytes, png_size_t size) {
+  auto* file = static_cast<OutputFile*>(png_get_io_ptr(png));
+  if (!OutputWrite(file, bytes, size)) png_error(png, std::strerror(file->failure));
+}
+
+void FlushNothing(png_structp) {}
+
+// The sink of a picture kept in memory: the end of a string.
+void AppendToString(png_structp png, png_bytep data, png_size_t size) {
+  static_cast<std::string*>(png_get_io_ptr(png))->append(reinterpret_cast<const char*>(data), size);
+}
+
 // The encoding itself, kept free of objects with destructors because libpng's errors jump
-// out of it. line and packed are buffers of one scan line.
-bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png_bytep packed,
-                 EncodeErrors* errors) {
+// out of it. The bytes go to write with sink (an output file, or any other place); line
+// and packed are buffers of one scan line.
+bool EncodeLines(png_rw_ptr write, void* sink, const LinePicture& picture, uint8_t* line,
+                 png_bytep packed, EncodeErrors* errors) {
   png_structp png =
       png_create_write_struct(PNG_LIBPNG_VER_STRING, errors, OnPngError, OnPngWarning);
   if (png == nullptr) {
@@ -78,42 +91,50 @@ bool EncodeLines(std::FILE* file, const LinePicture& picture, uint8_t* line, png
     return false;
   }
   if (info == nullptr) png_error(png, "out of memory");
-  png_init_io(png, file);
+  png_set_write_fn(png, sink, write, FlushNothing);
+  const bool indexed = picture.palette_rgb != nullptr;
   png_set_IHDR(png, info, static_cast<png_uint_32>(picture.width_px),
-               static_cast<png_uint_32>(picture.height_px), 4, PNG_COLOR_TYPE_PALETTE,
-               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_color palette[16];
-  for (int i = 0; i < 16; ++i)
-    palette[i] = {picture.palette_rgb[i][0], picture.palette_rgb[i][1], picture.palette_rgb[i][2]};
-  png_set_PLTE(png, info, palette, 16);
-  // Text-mode pictures repeat a few glyph patterns in few colours: the fastest compression
-  // without filters finds them at a fraction of the usual cost.
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_compression_level(png, 1);
-  png_set_compression_window_bits(png, 13);
-  png_set_compression_mem_level(png, 6);
+               static_cast<png_uint_32>(picture.height_px), indexed ? 4 : 8,
+               indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (indexed) {
+    png_color palette[16];
+    for (int i = 0; i < 16; ++i)
+      palette[i] = {picture.palette_rgb[i][0], picture.palette_rgb[i][1],
+                    picture.palette_rgb[i][2]};
+    png_set_PLTE(png, info, palette, 16);
+    // Text-mode pictures repeat a few glyph patterns in few colours: the fastest
+    // compression without filters finds them at a fraction of the usual cost. A picture
+    // in memory goes to a terminal, perhaps over a slow link: deflate's usual level packs
+    // it about a third tighter, at a few milliseconds a screen.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    if (write != AppendToString) {
+      png_set_compression_level(png, 1);
+      png_set_compression_window_bits(png, 13);
+      png_set_compression_mem_level(png, 6);
+    } else {
+      png_set_compression_level(png, 6);
+    }
+  }
   png_write_info(png, info);
   for (int y = 0; y < picture.height_px; ++y) {
     picture.source(picture.context, y, line);
-    PackLine(line, picture.width_px, packed);
-    png_write_row(png, packed);
+    if (indexed) PackLine(line, picture.width_px, packed);
+    png_write_row(png, indexed ? packed : line);
   }
   png_write_end(png, info);
   png_destroy_write_struct(&png, &info);
   return true;
 }
 
-// Encodes the picture into an open stream and flushes it; false with *error on any failure.
-bool EncodeInto(std::FILE* file, const LinePicture& picture, std::string* error) {
-  std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
+// Encodes the picture into an open output; false with *error on any failure.
+bool EncodeInto(OutputFile* file, const LinePicture& picture, std::string* error) {
+  std::vector<uint8_t> line(static_cast<size_t>(picture.width_px) *
+                            (picture.palette_rgb != nullptr ? 1 : 3));
   std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
   EncodeErrors errors;
-  if (!EncodeLines(file, picture, line.data(), packed.data(), &errors)) {
+  if (!EncodeLines(WriteToOutput, file, picture, line.data(), packed.data(), &errors)) {
     *error = errors.message;
-    return false;
-  }
-  if (std::fflush(file) != 0 || std::ferror(file) != 0) {
-    *error = std::strerror(errno != 0 ? errno : EIO);
     return false;
   }
   return true;
@@ -126,43 +147,21 @@ void ImageLine(const void* context, int y, uint8_t* line) {
               static_cast<size_t>(image->width_px));
 }
 
-// Writes through an existing device, pipe or link, which must not be replaced or removed.
-bool WriteInPlace(const std::string& host_path, const LinePicture& image, std::string* error) {
-  std::FILE* file = std::fopen(host_path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
+bool WritePicture(const std::string& host_path, const LinePicture& picture, std::string* error) {
+  if (picture.width_px <= 0 || picture.height_px <= 0) {
+    *error = "no picture to write to " + host_path;
     return false;
   }
-  const bool encoded = EncodeInto(file, image, error);
-  const int close_result = std::fclose(file);
-  if (encoded && close_result != 0) *error = std::strerror(errno);
-  return encoded && close_result == 0;
-}
-
-bool WriteAndReplace(const std::string& host_path, const LinePicture& image, std::string* error) {
-  const std::string partial = host_path + ".partial-" + std::to_string(getpid());
-  const int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    *error = std::strerror(errno);
-    return false;
-  }
-  std::FILE* file = fdopen(fd, "wb");
-  if (file == nullptr) {
-    *error = std::strerror(errno);
-    close(fd);
-    unlink(partial.c_str());
-    return false;
-  }
-  bool ok = EncodeInto(file, image, error);
-  if (std::fclose(file) != 0 && ok) {
-    *error = std::strerror(errno);
+  OutputFile file;
+  std::string reason;
+  bool ok = OutputOpen(host_path, &file, &reason);
+  if (ok && !EncodeInto(&file, picture, &reason)) {
+    OutputDiscard(&file);
     ok = false;
+  } else if (ok) {
+    ok = OutputClose(&file, &reason);
   }
-  if (ok && std::rename(partial.c_str(), host_path.c_str()) != 0) {
-    *error = std::strerror(errno);
-    ok = false;
-  }
-  if (!ok) unlink(partial.c_str());
+  if (!ok) *error = "cannot write " + host_path + ": " + reason;
   return ok;
 }
 
@@ -171,28 +170,15 @@ bool WriteAndReplace(const std::string& host_path, const LinePicture& image, std
 bool WritePngLines(const std::string& host_path, int width_px, int height_px,
                    const uint8_t palette_rgb[16][3], PngLineSource source, const void* context,
                    std::string* error) {
-  if (width_px <= 0 || height_px <= 0) {
-    *error = "no picture to write to " + host_path;
-    return false;
-  }
-  const LinePicture picture = {width_px, height_px, palette_rgb, source, context};
-  struct stat st = {};
-  const bool exists = lstat(host_path.c_str(), &st) == 0;
-  // A file the user may not write stays as it is, although its directory would allow
-  // replacing it.
-  if (exists && S_ISREG(st.st_mode) && access(host_path.c_str(), W_OK) != 0) {
-    *error = "cannot write " + host_path + ": " + std::strerror(errno);
-    return false;
-  }
-  std::string reason;
-  const bool replace = !exists || S_ISREG(st.st_mode);
-  const bool ok = replace ? WriteAndReplace(host_path, picture, &reason)
-                          : WriteInPlace(host_path, picture, &reason);
-  if (!ok) *error = "cannot write " + host_path + ": " + reason;
-  return ok;
+  return WritePicture(host_path, {width_px, height_px, palette_rgb, source, context}, error);
 }
 
-bool WritePngStream(std::FILE* stream, const FrameImage& image, std::string* error) {
+bool WritePngRgbLines(const std::string& host_path, int width_px, int height_px,
+                      PngLineSource source, const void* context, std::string* error) {
+  return WritePicture(host_path, {width_px, height_px, nullptr, source, context}, error);
+}
+
+bool WritePngOutput(OutputFile* file, const FrameImage& image, std::string* error) {
   const size_t pixel_count =
       static_cast<size_t>(image.width_px) * static_cast<size_t>(image.height_px);
   if (image.width_px <= 0 || image.height_px <= 0 || image.pixels.size() != pixel_count) {
@@ -201,7 +187,7 @@ bool WritePngStream(std::FILE* stream, const FrameImage& image, std::string* err
   }
   const LinePicture picture = {image.width_px, image.height_px, image.palette_rgb, ImageLine,
                                &image};
-  return EncodeInto(stream, picture, error);
+  return EncodeInto(file, picture, error);
 }
 
 bool WritePng(const std::string& host_path, const FrameImage& image, std::string* error) {
@@ -213,4 +199,22 @@ bool WritePng(const std::string& host_path, const FrameImage& image, std::string
   }
   return WritePngLines(host_path, image.width_px, image.height_px, image.palette_rgb, ImageLine,
                        &image, error);
+}
+
+bool AppendPng(const FrameImage& image, std::string* out) {
+  const size_t pixel_count =
+      static_cast<size_t>(image.width_px) * static_cast<size_t>(image.height_px);
+  if (image.width_px <= 0 || image.height_px <= 0 || image.pixels.size() != pixel_count)
+    return false;
+  const LinePicture picture = {image.width_px, image.height_px, image.palette_rgb, ImageLine,
+                               &image};
+  std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
+  std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
+  EncodeErrors errors;
+  const size_t start = out->size();
+  if (!EncodeLines(AppendToString, out, picture, line.data(), packed.data(), &errors)) {
+    out->resize(start);
+    return false;
+  }
+  return true;
 }

@@ -131,7 +131,7 @@ bool KitAllocatesUpperMemory() {
 }
 
 bool SetupDevice(uint16_t kind, uint16_t port, uint16_t irq, uint16_t dma) {
-  if (kind < 1 || kind > kKitSilentCard) return false;
+  if (kind < 1 || kind > kNoSoundCard) return false;
   if (HasOutput(kind) && !AudioIsOpen()) {
     std::string error;
     if (!AudioOpen(kDefaultRate_hz, &error)) return false;

@@ -11,8 +11,9 @@
 // A loaded module with its samples; none is a null pointer.
 struct KitModule;
 
-// Card kinds as the sound settings number them; 8 is the silent device.
-inline constexpr uint16_t kKitSilentCard = 8;
+// Card kinds as the sound settings number them: 1 to 7 a sound card, 8 none (the kit's
+// silent device, which plays nothing).
+inline constexpr uint16_t kNoSoundCard = 8;
 inline constexpr uint16_t kKitGravisUltraSound = 4;
 
 // Kit commands given through the command entry.
@@ -50,9 +51,9 @@ KitModule* LoadModFromFile(DosFile& file, bool load_samples);
 
 // A module file (DOS path) read by the loader that its name's extension picks: the first of
 // ".SDM", ".S3M", ".MTM", ".MOD", ".STM", ".669", ".ULT", ".FAR", ".PTM" found in the upper-cased
-// name. ".SDM" is the kit's own loader, which takes any module format libxmp reads; every
-// other loader takes only a complete module of its own format, every part its header names
-// within the file. Null when no loader is named, the file cannot be read, or the loader or
+// name. ".SDM" is the kit's own loader, which takes any module format libxmp reads (of 256
+// bytes or more, as libxmp's file loader takes them); every other loader takes only a
+// complete module of its own format, every part its header names within the file. Null when no loader is named, the file cannot be read, or the loader or
 // libxmp refuses it.
 KitModule* LoadModuleFile(const std::string& path, bool load_samples);
 

@@ -10,11 +10,17 @@ namespace {
 
 // A module file larger than this is not read at all.
 constexpr int64_t kMaxModuleBytes = 64 * 1024 * 1024;
+// libxmp refuses a module file shorter than this when it loads one from its path, before
+// any format's loader looks at it. From memory it lets the loaders probe such a stub, and
+// some read memory that nothing wrote (an IT header cut at 56 to 106 bytes), so the kit
+// refuses it alike. The kit loads from memory all the same: loading from a path, libxmp
+// also unpacks archives with outside programs (unrar, unmo3) and temporary files.
+constexpr size_t kXmpSmallestModuleBytes = 256;
 
 using Bytes = std::vector<uint8_t>;
 
 KitModule* LoadFromMemory(const Bytes& data, bool load_samples) {
-  if (data.empty()) return nullptr;
+  if (data.size() < kXmpSmallestModuleBytes) return nullptr;
   KitReportProgress(0);
   xmp_context context = xmp_create_context();
   if (context == nullptr) return nullptr;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-inline constexpr uint16_t kNoSoundCard = 8;
+#include "music/kit.h"  // kNoSoundCard
 
 struct MusicState {
   uint16_t SoundCard = 0;    // 1..7 a sound card, 8 none; set at start-up

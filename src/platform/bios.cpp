@@ -45,6 +45,7 @@ void BiosLoadUserFont(int map, int first, int count, int bytes_per_glyph, const 
                 glyphs + static_cast<size_t>(i) * static_cast<size_t>(bytes_per_glyph),
                 static_cast<size_t>(bytes_per_glyph));
   ++Vga.font_generation;
+  Vga.rom_font = false;
 }
 
 void BiosLoadRomFont(int map) {
@@ -52,6 +53,7 @@ void BiosLoadRomFont(int map) {
   const uint32_t base = VgaFontMapOffset(map);
   std::memset(Vga.font + base, 0, 256 * kGlyphBytes);
   BiosLoadUserFont(map, 0, 256, 16, &rom[0][0]);
+  Vga.rom_font = map == 0;
 }
 
 void BiosSetCharacterMaps(uint8_t select) {
@@ -64,7 +66,7 @@ void BiosSetCursorShape(uint8_t start_line, uint8_t end_line) {
 }
 
 void BiosSetCursorPosition(uint8_t column, uint8_t row) {
-  uint16_t address = static_cast<uint16_t>(row * 80 + column);
+  uint16_t address = static_cast<uint16_t>(row * kTextColumns + column);
   Vga.crtc[kCrtcCursorHigh] = static_cast<uint8_t>(address >> 8);
   Vga.crtc[kCrtcCursorLow] = static_cast<uint8_t>(address & 0xFF);
 }
@@ -72,6 +74,6 @@ void BiosSetCursorPosition(uint8_t column, uint8_t row) {
 void BiosGetCursorPosition(uint8_t* column, uint8_t* row) {
   const uint16_t address =
       static_cast<uint16_t>(Vga.crtc[kCrtcCursorHigh] << 8 | Vga.crtc[kCrtcCursorLow]);
-  *column = static_cast<uint8_t>(address % 80);
-  *row = static_cast<uint8_t>(address / 80 > 255 ? 255 : address / 80);
+  *column = static_cast<uint8_t>(address % kTextColumns);
+  *row = static_cast<uint8_t>(address / kTextColumns > 255 ? 255 : address / kTextColumns);
 }

@@ -11,9 +11,6 @@ uint8_t TextAttr = 0x07;
 
 namespace {
 
-constexpr int kColumns = 80;
-constexpr int kRows = 25;
-
 // The console's cursor is the BIOS cursor (1-based here), so whatever moves that one, a
 // mode set for example, moves the console's too.
 struct Cursor {
@@ -25,7 +22,7 @@ Cursor GetCursor() {
   uint8_t column = 0, row = 0;
   BiosGetCursorPosition(&column, &row);
   Cursor at{column + 1, row + 1};
-  if (at.row > kRows) at.row = kRows;
+  if (at.row > kTextRows) at.row = kTextRows;
   return at;
 }
 
@@ -38,12 +35,12 @@ uint32_t CellOffset(int column, int row) {
 }
 
 void ScrollWindowUp() {
-  std::memmove(TextPage, TextPage + kRowBytes, (kRows - 1) * kRowBytes);
-  for (int c = 1; c <= kColumns; ++c) PokeCell(CellOffset(c, kRows), 0x20, TextAttr);
+  std::memmove(TextPage, TextPage + kRowBytes, (kTextRows - 1) * kRowBytes);
+  for (int c = 1; c <= kTextColumns; ++c) PokeCell(CellOffset(c, kTextRows), 0x20, TextAttr);
 }
 
 void LineFeed(Cursor& at) {
-  if (at.row < kRows) {
+  if (at.row < kTextRows) {
     ++at.row;
   } else {
     ScrollWindowUp();
@@ -68,7 +65,7 @@ void PutChar(uint8_t ch, Cursor& at) {
       return;
     default:
       PokeCell(CellOffset(at.column, at.row), ch, TextAttr);
-      if (++at.column > kColumns) {
+      if (++at.column > kTextColumns) {
         at.column = 1;
         LineFeed(at);
       }
@@ -78,7 +75,7 @@ void PutChar(uint8_t ch, Cursor& at) {
 }  // namespace
 
 void ConGotoXY(int column, int row) {
-  if (column < 1 || column > kColumns || row < 1 || row > kRows) return;
+  if (column < 1 || column > kTextColumns || row < 1 || row > kTextRows) return;
   SetCursor({column, row});
 }
 
@@ -86,14 +83,14 @@ int ConWhereX() { return GetCursor().column; }
 int ConWhereY() { return GetCursor().row; }
 
 void ConClearScreen() {
-  for (int r = 1; r <= kRows; ++r)
-    for (int c = 1; c <= kColumns; ++c) PokeCell(CellOffset(c, r), 0x20, TextAttr);
+  for (int r = 1; r <= kTextRows; ++r)
+    for (int c = 1; c <= kTextColumns; ++c) PokeCell(CellOffset(c, r), 0x20, TextAttr);
   SetCursor({1, 1});
 }
 
 void ConClearToEndOfRow() {
   const Cursor at = GetCursor();
-  for (int c = at.column; c <= kColumns; ++c) PokeCell(CellOffset(c, at.row), 0x20, TextAttr);
+  for (int c = at.column; c <= kTextColumns; ++c) PokeCell(CellOffset(c, at.row), 0x20, TextAttr);
 }
 
 void ConWrite(std::string_view text) {

@@ -60,6 +60,42 @@ bool UnicodeToCp437(char32_t code_point, uint8_t* ch) {
   return false;
 }
 
+int Utf8SequenceLength(uint8_t lead) {
+  if (lead < 0x80) return 1;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 0;
+}
+
+int32_t DecodeUtf8(std::string_view text, size_t* pos) {
+  // The payload bits of a lead byte, and the smallest code point each length may carry.
+  static constexpr uint8_t kLeadBits[5] = {0, 0x7F, 0x1F, 0x0F, 0x07};
+  static constexpr char32_t kLeast[5] = {0, 0, 0x80, 0x800, 0x10000};
+  const auto lead = static_cast<uint8_t>(text[*pos]);
+  const int length = Utf8SequenceLength(lead);
+  const size_t size = static_cast<size_t>(length);
+  if (length == 0 || *pos + size > text.size()) {
+    ++*pos;
+    return -1;
+  }
+  char32_t cp = lead & kLeadBits[length];
+  for (size_t i = 1; i < size; ++i) {
+    const auto next = static_cast<uint8_t>(text[*pos + i]);
+    if ((next & 0xC0) != 0x80) {
+      ++*pos;
+      return -1;
+    }
+    cp = (cp << 6) | (next & 0x3Fu);
+  }
+  if (cp < kLeast[length] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
+    ++*pos;
+    return -1;
+  }
+  *pos += size;
+  return static_cast<int32_t>(cp);
+}
+
 void AppendUtf8(std::string& out, char32_t cp) {
   if (cp < 0x80) {
     out += static_cast<char>(cp);

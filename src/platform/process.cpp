@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -19,6 +20,7 @@ int end_signal = 0;  // the run ends by this signal once its hooks have run
 bool on_error_asked = false;
 bool ends_on_error = false;
 std::vector<std::string> failures;
+std::vector<std::string> notes;  // told after the display has closed
 
 enum class Request { kNone, kAsTheProgramEnds, kAtOnce };
 EndRequestHandler end_request_handler = nullptr;
@@ -64,6 +66,14 @@ void ProcessOutputFailed(const std::string& reason) {
   if (!ending) EndProcess(kExitUsage);
 }
 
+void ProcessNoteAtEnd(const std::string& note) {
+  if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
+}
+
+const std::vector<std::string>& ProcessNotes() {
+  return notes;
+}
+
 void EndProcess(int exit_code) {
   // A hook that ends the run itself must not run the hooks again.
   if (!ending) {
@@ -84,6 +94,8 @@ void EndProcess(int exit_code) {
     if (end_signal == 0 && request == Request::kAtOnce) end_signal = request_signal;
   }
   std::fflush(stdout);
+  for (const std::string& note : notes)
+    std::fprintf(stderr, "vekview: warning: %s\n", PrintableText(note).c_str());
   for (const std::string& reason : failures)
     std::fprintf(stderr, "vekview: %s\n", PrintableText(reason).c_str());
   if (!failures.empty()) std::exit(kExitUsage);

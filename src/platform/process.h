@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Runs once, newest first, when the run ends, with the exit code the run ends with.
 using EndHook = void (*)(int exit_code);
@@ -12,6 +13,14 @@ void ProcessOnEnd(EndHook hook);
 // with exit code 2 (at once, unless it is ending already), and the reason is printed on
 // standard error as the last thing, once the terminal is restored.
 void ProcessOutputFailed(const std::string& reason);
+
+// Something the user should hear of that did not stop the run (an art file that could not
+// be read, a name on the command line that matched nothing): told on standard error as one
+// line "vekview: warning: NOTE" once the run has ended and the display has closed, so the
+// terminal shows it. Each note once, in the order they came.
+void ProcessNoteAtEnd(const std::string& note);
+// The notes made so far, in order; for tests.
+const std::vector<std::string>& ProcessNotes();
 
 // Ends the run with the exit code, or with that of an end requested at once (below) that
 // came before it: a signal during the closing animation still ends the run by the signal.

@@ -1,6 +1,6 @@
-// The program's strings are length-prefixed with a fixed maximum length: storing a longer
-// value keeps only its first characters. The limits are those of the program's fixed
-// strings; DOS paths are made to fit them.
+// The lengths the program gives its strings, and small helpers for text. The program keeps
+// its strings in std::string; where it had a fixed-length string, a longer value keeps only
+// its first characters (CutTo to the limit below), and DOS paths are made to fit them.
 #pragma once
 
 #include <cstddef>

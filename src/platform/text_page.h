@@ -11,9 +11,14 @@
 
 #include <cstdint>
 
+// The text mode's screen as the adapter shows it: 25 rows of 80 columns, each row 160
+// bytes of the page.
+inline constexpr int kTextColumns = 80;
+inline constexpr int kTextRows = 25;
+
 inline constexpr uint32_t kTextPageBytes = 65536;
 inline constexpr uint32_t kDisplayMemoryBytes = 32768;
-inline constexpr uint32_t kRowBytes = 160;
+inline constexpr uint32_t kRowBytes = kTextColumns * 2;
 // The extended machine's largest page: 16 M cells, as many as the 24 bits of its start
 // address reach, and more than the cells of the largest file the viewer reads.
 inline constexpr uint32_t kMaxTextPageBytes = 32u << 20;

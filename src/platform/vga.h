@@ -69,12 +69,6 @@ inline constexpr int kFontMaps = 8;
 inline constexpr int kGlyphBytes = 32;
 inline constexpr uint32_t kFontPlaneBytes = kFontMaps * 256 * kGlyphBytes;  // 64 KB
 
-// The DOS text mode's screen, as the mode set programs it: 80 columns of 16 scan lines,
-// 25 rows, 9-dot cells.
-inline constexpr int kTextModeColumns = 80;
-inline constexpr int kTextModeRows = 25;
-inline constexpr int kTextModeCellHeight_px = 16;
-
 struct VgaState {
   bool extended = false;           // the extended machine (see the top of this file)
   uint8_t crtc[kCrtcStandardRegisters] = {};  // CRTC registers 00h..18h
@@ -95,6 +89,7 @@ struct VgaState {
   uint8_t video_mode = 3;          // as the video BIOS reports it
   uint32_t dac_generation = 0;     // counts DAC writes, so a front end can tell a change
   uint32_t font_generation = 0;    // counts font memory loads, likewise
+  bool rom_font = false;           // font memory holds the ROM font the mode set loaded
   int64_t last_status_phase = -1;  // phase of the previous 3DAh read (see PortIn)
   int status_repeats = 0;          // reads in a row that saw that same phase
 };

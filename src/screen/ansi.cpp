@@ -1,27 +1,17 @@
 #include "screen/ansi.h"
 
-#include <cstring>
-
 #include "platform/console.h"
 #include "platform/text_colors.h"
 #include "platform/text_page.h"
 
 AnsiState Ansi;
 
-bool AnsiState::operator==(const AnsiState& other) const {
-  return Ansi.AnsiColumn == other.AnsiColumn && Ansi.AnsiRow == other.AnsiRow &&
-         Ansi.AnsiMaxRow == other.AnsiMaxRow && SavedColumn == other.SavedColumn &&
-         SavedRow == other.SavedRow && ParserState == other.ParserState &&
-         ParamLength == other.ParamLength && ParamNext == other.ParamNext &&
-         std::memcmp(ParamText, other.ParamText, ParamLength) == 0;
-}
-
 namespace {
 
 using ParserState = AnsiParserState;
 
-constexpr int32_t kLastColumn = 80;
-constexpr int32_t kLastScreenRow = 25;
+constexpr int32_t kLastColumn = kTextColumns;
+constexpr int32_t kLastScreenRow = kTextRows;
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kPlainAttr = 0x07;
 constexpr uint8_t kBrightBit = 0x08;

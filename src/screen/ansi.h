@@ -37,14 +37,18 @@ struct AnsiState {
   // Where the next parameter starts; taking a parameter moves it past its semicolon.
   uint32_t ParamNext = 0;
 
-  // Same state: the parameter text counts only up to its length.
-  bool operator==(const AnsiState& other) const;
+  // Same state, field by field, as the compiler writes it: a hand-written list can read
+  // the program-wide record where it means this one, or miss a field added later. The
+  // whole parameter buffer counts: the same bytes fed in any chunks leave the same bytes
+  // in it, past its length too.
+  bool operator==(const AnsiState&) const = default;
 };
 
 extern AnsiState Ansi;
 
-// Points the interpreter at the text page and puts it in its start state. Runs once
-// before anything else of the interpreter.
+// Puts the interpreter in its start state, as AnsiReset does; the program calls it once
+// before the interpreter's first use. It draws into the platform's TextPage, which needs
+// no setting up.
 void AnsiInit();
 
 // Back to the zeroed start state: cursor and saved cursor (0, 0), AnsiMaxRow 0, parser

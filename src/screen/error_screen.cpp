@@ -2,6 +2,7 @@
 
 #include "platform/console.h"
 #include "platform/process.h"
+#include "platform/text_page.h"
 #include "screen/builtin_screens.h"
 #include "screen/color_writer.h"
 #include "screen/crunched_screen.h"
@@ -30,7 +31,7 @@ void ShowErrorScreen(std::string_view line1, std::string_view line2, const std::
   }
   ConGotoXY(1, bar_row);
   ConTextColor(8);
-  ConWriteLn(std::string(80, '\xDF'));
+  ConWriteLn(std::string(kTextColumns, '\xDF'));
   FadeToSavedPalette();
 }
 

@@ -48,5 +48,5 @@ std::string SearchPathDir(std::string_view name) {
 bool FileExists(std::string_view name) {
   DosSearchRec rec;
   constexpr uint8_t kEveryKind = 63;
-  return DosFindFirst(CutTo(name, kFullPathChars), kEveryKind, rec) == kDosOk;
+  return DosFindFirst(CutTo(name, kFullPathChars), kEveryKind, rec, kDosFindKinds) == kDosOk;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "platform/dos/dos.h"
+#include "settings/settings_state.h"
 
 namespace {
 
@@ -30,25 +31,6 @@ std::string ReadLine(DosTextFile& text) {
 
 bool IsComment(const std::string& line) {
   return !line.empty() && (line[0] == ';' || line[0] == '/');
-}
-
-const char* ErrorText(int error) {
-  switch (error) {
-    case kDosFileNotFound:
-      return "file not found";
-    case kDosPathNotFound:
-      return "path not found";
-    case kDosAccessDenied:
-      return "access denied";
-    case kDosInvalidDrive:
-      return "invalid drive";
-    case kDosNotReady:
-      return "drive not ready";
-    case kDosReadFault:
-      return "read fault";
-    default:
-      return "disk error";
-  }
 }
 
 }  // namespace
@@ -106,7 +88,7 @@ std::string LookupSetting(std::string_view file, std::string_view section, std::
   wanted.append(CountryUpperCase(section)).push_back(']');
   std::string value;
   DosTextFile text;
-  *error = DosTextOpen(file, text);
+  *error = OpenSettingsText(file, text);
   if (*error != kDosOk) return {};
 
   bool in_section = false;
@@ -143,5 +125,5 @@ std::string LookupSetting(std::string_view file, std::string_view section, std::
 
 std::string SettingsErrorReport(std::string_view file, int error) {
   return "Runtime error " + std::to_string(error) + ": cannot read " + std::string(file) + " (" +
-         ErrorText(error) + ")";
+         DosErrorText(error) + ")";
 }

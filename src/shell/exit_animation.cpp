@@ -1,6 +1,7 @@
 #include "shell/exit_animation.h"
 
 #include "platform/console.h"
+#include "platform/text_page.h"
 #include "screen/builtin_screens.h"
 #include "screen/crunched_screen.h"
 #include "screen/display_helpers.h"
@@ -21,7 +22,8 @@ void ExitAnimation() {
   // The header slides up from row 1 until its logo stands at rows 1 to 13; rows above the
   // screen land at the far end of the text page, where nothing is displayed.
   for (int row = 1; row >= -10; --row) {
-    DrawCrunchedScreen(HeaderScreen, static_cast<uint16_t>((row - 1) * 160), kHeaderScreenBytes);
+    DrawCrunchedScreen(HeaderScreen, static_cast<uint16_t>((row - 1) * static_cast<int>(kRowBytes)),
+                       kHeaderScreenBytes);
     ConGotoXY(1, row + 24);
     ConClearToEndOfRow();
     ConDelay(kScrollStep_ms);

@@ -71,7 +71,7 @@ constexpr ShellErrorCase kStartDirMissing = {
 // and the search for a second one reports that there are no more files.
 bool FindSingleFile(const std::string& word, std::string* found_name) {
   DosSearchRec rec;
-  if (DosFindFirst(word, kAttrReadOnly | kAttrArchive, rec) != kDosOk) return false;
+  if (DosFindFirst(word, kAttrReadOnly | kAttrArchive, rec, kDosFindKinds) != kDosOk) return false;
   *found_name = rec.Name;
   return DosFindNext(rec) == kDosNoMoreFiles;
 }
@@ -79,6 +79,14 @@ bool FindSingleFile(const std::string& word, std::string* found_name) {
 size_t DirectoryPartLength(std::string_view word) {
   size_t cut = word.find_last_of("\\:");
   return cut == std::string_view::npos ? 0 : cut + 1;
+}
+
+// Whether anything at all answers to the word: a file of any attribute or a directory.
+bool NamesAnything(const std::string& word) {
+  DosSearchRec rec;
+  return DosFindFirst(word, kAttrReadOnly | kAttrHidden | kAttrSystem | kAttrDirectory |
+                                kAttrArchive,
+                      rec) == kDosOk;
 }
 
 void TakeCommandLine() {
@@ -104,7 +112,19 @@ void TakeCommandLine() {
   if (name.empty()) name = "*";
   if (ext.empty()) ext = ".*";
   Browser.FileMask = CutTo(name + ext, kMaskChars);
-  if (!dir.empty()) DosChangeDir(dir);
+  // A name that is no art file to show opens the picker all the same. Where the user
+  // meant a file it could not show, that is told once the run is over.
+  uint8_t attr = 0;
+  const bool hidden = DosGetAttr(word, &attr) == kDosOk && (attr & kAttrHidden) != 0 &&
+                      (attr & kAttrDirectory) == 0;
+  const bool named_anything = hidden || NamesAnything(word);
+  const bool entered = !dir.empty() && DosChangeDir(dir) == kDosOk;
+  if (hidden)
+    ProcessNoteAtEnd(DosPathForMessages(word) +
+                     " is hidden to the DOS view (its name starts with a dot), so it was not "
+                     "shown: the picker showed its directory without it");
+  else if (!named_anything && !entered)
+    ProcessNoteAtEnd("'" + word + "' was not found: the picker showed the current directory");
 }
 
 void RunSetUp() {
@@ -159,7 +179,7 @@ void ReadEdgeSounds() {
 
 void RunMainSequence() {
   if (!LocateProgramDir()) EndWithError(kProgramDataNotFound, nullptr);
-  if (!FileExists(SettingsFile())) EndWithError(kSettingsFileMissing, nullptr);
+  if (!SettingsFileExists()) EndWithError(kSettingsFileMissing, nullptr);
   Music.SoundCard =
       static_cast<uint16_t>(ReadSettingNumber(SettingsFile(), "SOUND", "SOUNDCARD", 1));
   if (Music.SoundCard == 0 || Music.SoundCard > kNoSoundCard || Music.SoundOff)

@@ -4,6 +4,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/text_page.h"
 #include "screen/builtin_screens.h"
 #include "screen/color_writer.h"
 #include "screen/crunched_screen.h"
@@ -28,7 +29,7 @@ void WriteAt(int row, const std::string& text) {
 }
 
 uint16_t RowOffset(int row) {
-  return static_cast<uint16_t>((row - 1) * 160);
+  return static_cast<uint16_t>((row - 1) * static_cast<int>(kRowBytes));
 }
 
 }  // namespace

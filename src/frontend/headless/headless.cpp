@@ -81,7 +81,7 @@ class HeadlessDisplay : public Display {
   }
 
   void Close(int exit_code) override {
-    if (dump_.fd < 0) return;
+    if (!DumpIsOpen(dump_)) return;
     std::string error;
     if (!WriteDump(&dump_, snapped_ ? snap_ : CaptureCellView(ClockNowUs()), exit_code, &error))
       ProcessOutputFailed(error);

@@ -171,7 +171,8 @@ void LeaveAtExit() {
 
 bool HostTerminalSize(int* columns, int* rows) {
   winsize size = {};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0)
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0 ||
+      size.ws_col > kMaxTerminalColumns || size.ws_row > kMaxTerminalRows)
     return false;
   *columns = size.ws_col;
   *rows = size.ws_row;

@@ -7,6 +7,11 @@
 #include <cstdint>
 #include <string>
 
+// The most character cells a real terminal has across and down (a desktop of several
+// screens in a tiny font stays below them); a larger size reported is no size at all.
+inline constexpr int kMaxTerminalColumns = 4096;
+inline constexpr int kMaxTerminalRows = 2048;
+
 // The terminal's size in character cells; false when it cannot be told.
 bool HostTerminalSize(int* columns, int* rows);
 // The size of its text area in pixels, as the terminal tells the system; false when it

@@ -94,8 +94,10 @@ void KeyParser::Feed(uint8_t byte, std::vector<Key>* keys) {
         state_ = State::kCsi;
       } else if (byte == 'O') {
         state_ = State::kSs3;
-      } else if (byte == '_') {
-        state_ = State::kString;  // application program command: a terminal's reply
+      } else if (byte == '_' || byte == 'P' || byte == ']' || byte == 'X' || byte == '^') {
+        // A control string (APC, DCS, OSC, SOS, PM): a terminal's reply, never a key. The
+        // keys that would start so (Alt with one of these) mean nothing to the program.
+        state_ = State::kString;
         string_escape_ = false;
       } else if (byte == kEsc) {
         // Escape pressed twice: the first one is a key, the second may start a sequence.
@@ -168,11 +170,14 @@ void KeyParser::Feed(uint8_t byte, std::vector<Key>* keys) {
         Ground(byte, keys);
         return;
       }
-      utf8_code_ = (utf8_code_ << 6) | (byte & 0x3Fu);
-      if (--utf8_left_ == 0) {
+      utf8_ += static_cast<char>(byte);
+      if (utf8_.size() == utf8_length_) {
         state_ = State::kGround;
+        size_t at = 0;
+        const int32_t code_point = DecodeUtf8(utf8_, &at);
         uint8_t ch = 0;
-        if (UnicodeToCp437(utf8_code_, &ch) && ch != 0) Plain(keys, ch);
+        if (code_point >= 0 && UnicodeToCp437(static_cast<char32_t>(code_point), &ch) && ch != 0)
+          Plain(keys, ch);
       }
       return;
   }
@@ -189,18 +194,10 @@ void KeyParser::Ground(uint8_t byte, std::vector<Key>* keys) {
     Plain(keys, 8);  // Backspace
   } else if (byte < 0x80) {
     Plain(keys, byte);
-  } else if ((byte & 0xE0) == 0xC0) {
+  } else if (Utf8SequenceLength(byte) > 1) {
     state_ = State::kUtf8;
-    utf8_code_ = byte & 0x1Fu;
-    utf8_left_ = 1;
-  } else if ((byte & 0xF0) == 0xE0) {
-    state_ = State::kUtf8;
-    utf8_code_ = byte & 0x0Fu;
-    utf8_left_ = 2;
-  } else if ((byte & 0xF8) == 0xF0) {
-    state_ = State::kUtf8;
-    utf8_code_ = byte & 0x07u;
-    utf8_left_ = 3;
+    utf8_.assign(1, static_cast<char>(byte));
+    utf8_length_ = static_cast<size_t>(Utf8SequenceLength(byte));
   }
   // Stray continuation bytes and invalid lead bytes are dropped.
 }

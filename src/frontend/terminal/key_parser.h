@@ -14,9 +14,9 @@ class KeyParser {
  public:
   // Bytes that arrive closer together than this belong to one sequence.
   static constexpr int64_t kEscapeTimeout_ms = 40;
-  // A reply of the terminal in an application program command (ESC _ ... ESC \), such as
-  // the answer to the graphics query, is never a key: it is dropped whole, however late
-  // it comes, unless its end fails to come for this long.
+  // A reply of the terminal in a control string (ESC _, ESC P, ESC ], ESC X or ESC ^ up
+  // to ESC \), such as the answer to the graphics query, is never a key: it is dropped
+  // whole, however late it comes, unless its end fails to come for this long.
   static constexpr int64_t kStringTimeout_ms = 500;
 
   void Feed(uint8_t byte, std::vector<Key>* keys);
@@ -40,7 +40,7 @@ class KeyParser {
   State state_ = State::kGround;
   std::string params_;          // parameter bytes of the sequence in progress
   bool drop_sequence_ = false;  // intermediates, private markers or overlong parameters
-  char32_t utf8_code_ = 0;      // code point being assembled
-  int utf8_left_ = 0;           // continuation bytes still expected
+  std::string utf8_;            // bytes of the UTF-8 character being assembled
+  size_t utf8_length_ = 0;      // bytes that character has
   bool string_escape_ = false;  // inside a string: the last byte was ESC
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "frontend/frame_renderer.h"
+#include "frontend/png_image.h"
 #include "frontend/terminal/picture_bytes.h"
 #include "platform/text_page.h"
 
@@ -18,79 +19,107 @@ constexpr size_t kChunkBytes = 4096;
 // screen, a fraction of the bytes, for its colour steps and blinking.
 constexpr int64_t kMotionMemory_us = 1000000;
 
-constexpr int kCellRowBytes = kTextColumns * 2;
-constexpr int kDisplayMemoryCells = static_cast<int>(kDisplayMemoryBytes / 2);
-
 constexpr char kDeleteAll[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
-void AppendNumber(std::string* out, long n) {
-  *out += std::to_string(n);
+// While the view moves, the image holds the rows of display memory around the view, at
+// most this many: the whole display memory of the VGA (205 rows), a band of the extended
+// machine's larger one. A view that leaves the band gets the band around it next.
+constexpr int kBandRows = 256;
+
+// Cells an image row holds: the row, and the first cell of the next one, which the
+// picture shows while the panning moves it left.
+int ImageColumns(int row_width_cells) {
+  return row_width_cells + 1;
 }
 
-bool RowIsZero(const uint8_t* row) {
-  for (int i = 0; i < kCellRowBytes; ++i)
+bool RowIsZero(const uint8_t* row, size_t bytes) {
+  for (size_t i = 0; i < bytes; ++i)
     if (row[i] != 0) return false;
   return true;
+}
+
+// Rows of the view that reach the screen.
+int NeededRows(const CellView& picture) {
+  return picture.preset_row_scan != 0 ? picture.rows + 1 : picture.rows;
+}
+
+// Columns of the view that reach the screen.
+int NeededColumns(const CellView& picture) {
+  return picture.pan_px != 0 ? picture.columns + 1 : picture.columns;
+}
+
+bool SameSetUp(const CellView& picture, int cell_width_px, int cell_height_px, int row_width_cells,
+               uint32_t font_generation, const uint8_t* font_a, const uint8_t* font_b,
+               bool blink_enabled, bool line_graphics) {
+  return picture.cell_width_px == cell_width_px && picture.cell_height_px == cell_height_px &&
+         picture.row_width_cells == row_width_cells && picture.font_generation == font_generation &&
+         picture.font_a == font_a && picture.font_b == font_b &&
+         picture.blink_enabled == blink_enabled && picture.line_graphics == line_graphics;
 }
 
 }  // namespace
 
 const char kKittyLeaveSequence[] = "\x18\x1b\\\x1b_Gm=0,q=2;\x1b\\\x1b_Ga=d,d=A,q=2\x1b\\";
 
-KittyRenderer::KittyRenderer(int cell_width_px, int terminal_columns, int terminal_rows)
-    : cell_width_px_(cell_width_px == 8 ? 8 : 9),
-      message_(ColorMode::kAnsi16, terminal_columns, terminal_rows) {
-  Resize(terminal_columns, terminal_rows);
+KittyRenderer::KittyRenderer(const TerminalSize& size) {
+  Resize(size);
 }
 
-void KittyRenderer::Resize(int terminal_columns, int terminal_rows) {
-  terminal_columns_ = terminal_columns;
-  terminal_rows_ = terminal_rows;
-  // A larger terminal shows the screen in its middle, as the cell picture does.
-  constexpr int kColumns = TerminalRenderer::kColumns;
-  constexpr int kRows = TerminalRenderer::kRows;
-  origin_row_ = terminal_rows > kRows ? (terminal_rows - kRows) / 2 : 0;
-  origin_column_ = terminal_columns > kColumns ? (terminal_columns - kColumns) / 2 : 0;
-  message_.Resize(terminal_columns, terminal_rows);
-  message_shown_ = false;
-  Invalidate();
-}
-
-void KittyRenderer::Invalidate() {
+void KittyRenderer::Resize(const TerminalSize& size) {
+  size_ = size;
   contents_known_ = false;
   message_shown_ = false;
-  message_.Invalidate();
 }
 
-bool KittyRenderer::Covers(const Image& image, const CellView& picture, int* source_y_px) {
+bool KittyRenderer::Covers(const Image& image, const CellView& picture, int* source_x_px,
+                           int* source_y_px) {
   if (image.id == 0) return false;
+  if (!SameSetUp(picture, image.cell_width_px, image.cell_height_px, image.row_width_cells,
+                 image.font_generation, image.font_a, image.font_b, image.blink_enabled,
+                 image.line_graphics))
+    return false;
   if (std::memcmp(image.palette, picture.palette, sizeof image.palette) != 0) return false;
-  const int needed_rows = picture.preset_row_scan != 0 ? 26 : 25;
+  const int needed_rows = NeededRows(picture);
+  const int needed_columns = NeededColumns(picture);
+  const int width = picture.row_width_cells;
   int row_offset = 0;
-  if (picture.preset_row_scan >= kCellHeightPx || image.first_line >= kCellHeightPx) {
+  int column_offset = 0;
+  if (picture.preset_row_scan >= picture.cell_height_px ||
+      image.first_line >= image.cell_height_px) {
     // Started below the last scan line, the row scan counter shows blank lines first: a
     // picture of its own, no part of a page image.
-    if (image.first_line != picture.preset_row_scan || image.base_cell != picture.start_address)
+    if (image.first_line != picture.preset_row_scan || image.base_cell != picture.start_address ||
+        image.pan_px != picture.pan_px || image.columns != picture.columns)
       return false;
+    *source_x_px = 0;
     *source_y_px = 0;
   } else {
-    const int delta = picture.start_address - image.base_cell;
-    if (delta < 0 || delta % kTextColumns != 0) return false;
-    row_offset = delta / kTextColumns;
+    const int64_t delta = static_cast<int64_t>(picture.start_address) - image.base_cell;
+    if (delta < 0 || width <= 0) return false;
+    row_offset = static_cast<int>(delta / width);
+    column_offset = static_cast<int>(delta % width);
     if (row_offset + needed_rows > image.rows) return false;
-    *source_y_px = row_offset * kCellHeightPx + picture.preset_row_scan;
+    if (column_offset + needed_columns > ImageColumns(width)) return false;
+    *source_x_px = column_offset * picture.cell_width_px + picture.pan_px;
+    *source_y_px = row_offset * picture.cell_height_px + picture.preset_row_scan;
   }
-  if (std::memcmp(image.cells.data() + static_cast<size_t>(row_offset) * kCellRowBytes,
-                  picture.cells, static_cast<size_t>(needed_rows) * kCellRowBytes) != 0)
-    return false;
+  const size_t image_columns = static_cast<size_t>(image.columns_stored);
+  for (int r = 0; r < needed_rows; ++r) {
+    const uint8_t* stored =
+        image.cells.data() +
+        (static_cast<size_t>(row_offset + r) * image_columns + static_cast<size_t>(column_offset)) * 2;
+    if (std::memcmp(stored, ViewCell(picture, r, 0), static_cast<size_t>(needed_columns) * 2) != 0)
+      return false;
+  }
   if (picture.blink_on != image.blink_on && AnyBlinkingCell(picture)) return false;
   // The cursor, where either the picture or the image has it on the screen.
-  const bool cursor_on = picture.cursor_visible && picture.cursor_blink_on;
-  const int cursor_cell =
-      picture.start_address + picture.cursor_row * kTextColumns + picture.cursor_column;
+  const bool cursor_on = CursorDrawn(picture);
+  const int64_t cursor_cell = static_cast<int64_t>(picture.start_address) +
+                              static_cast<int64_t>(picture.cursor_row) * width + picture.cursor_column;
   const bool drawn_on_screen =
       image.cursor_drawn && image.cursor_cell >= picture.start_address &&
-      image.cursor_cell < picture.start_address + needed_rows * kTextColumns;
+      image.cursor_cell < static_cast<int64_t>(picture.start_address) +
+                              static_cast<int64_t>(needed_rows) * width;
   if (cursor_on || drawn_on_screen) {
     if (!cursor_on || !drawn_on_screen || cursor_cell != image.cursor_cell ||
         picture.cursor_start_line != image.cursor_start_line ||
@@ -100,80 +129,103 @@ bool KittyRenderer::Covers(const Image& image, const CellView& picture, int* sou
   return true;
 }
 
-bool KittyRenderer::OtherBlinkPhase(const Image& a, const Image& b) {
-  return a.id != 0 && b.id != 0 && a.blink_on != b.blink_on && a.base_cell == b.base_cell &&
-         a.rows == b.rows && a.first_line == b.first_line && a.cells == b.cells &&
+bool KittyRenderer::OtherPhase(const Image& a, const Image& b) {
+  return a.id != 0 && b.id != 0 && (a.blink_on != b.blink_on || a.cursor_drawn != b.cursor_drawn) &&
+         a.base_cell == b.base_cell && a.rows == b.rows && a.first_line == b.first_line &&
+         a.columns_stored == b.columns_stored && a.cells == b.cells &&
          std::memcmp(a.palette, b.palette, sizeof a.palette) == 0 &&
-         a.cursor_drawn == b.cursor_drawn && a.cursor_cell == b.cursor_cell &&
-         a.cursor_start_line == b.cursor_start_line && a.cursor_end_line == b.cursor_end_line;
+         a.cursor_cell == b.cursor_cell && a.cursor_start_line == b.cursor_start_line &&
+         a.cursor_end_line == b.cursor_end_line && a.cell_width_px == b.cell_width_px &&
+         a.cell_height_px == b.cell_height_px && a.row_width_cells == b.row_width_cells &&
+         a.font_generation == b.font_generation && a.font_a == b.font_a &&
+         a.font_b == b.font_b && a.blink_enabled == b.blink_enabled &&
+         a.line_graphics == b.line_graphics && a.pan_px == b.pan_px && a.columns == b.columns;
 }
 
-void KittyRenderer::Transmit(const CellView& picture, const uint8_t* display_memory, bool moving,
-                             Image* image, std::string* out) const {
+void KittyRenderer::Transmit(const CellView& picture, bool moving, Image* image,
+                             std::string* out) const {
   Image next;
   next.id = image->id;
   std::memcpy(next.palette, picture.palette, sizeof next.palette);
   next.blink_on = picture.blink_on;
-  next.cursor_drawn = picture.cursor_visible && picture.cursor_blink_on;
-  next.cursor_cell =
-      picture.start_address + picture.cursor_row * kTextColumns + picture.cursor_column;
+  next.cursor_drawn = CursorDrawn(picture);
+  const int width = picture.row_width_cells > 0 ? picture.row_width_cells : kTextColumns;
+  next.cursor_cell = static_cast<int64_t>(picture.start_address) +
+                     static_cast<int64_t>(picture.cursor_row) * width + picture.cursor_column;
   next.cursor_start_line = picture.cursor_start_line;
   next.cursor_end_line = picture.cursor_end_line;
+  next.cell_width_px = picture.cell_width_px;
+  next.cell_height_px = picture.cell_height_px;
+  next.row_width_cells = picture.row_width_cells;
+  next.font_generation = picture.font_generation;
+  next.font_a = picture.font_a;
+  next.font_b = picture.font_b;
+  next.blink_enabled = picture.blink_enabled;
+  next.line_graphics = picture.line_graphics;
+  next.pan_px = picture.pan_px;
+  next.columns = picture.columns;
 
   FrameImage frame;
-  if (picture.preset_row_scan >= kCellHeightPx) {
+  if (picture.preset_row_scan >= picture.cell_height_px) {
     next.base_cell = picture.start_address;
-    next.rows = 26;
+    next.rows = picture.rows + 1;
     next.first_line = picture.preset_row_scan;
-    next.cells.assign(&picture.cells[0][0][0], &picture.cells[0][0][0] + sizeof picture.cells);
-    RenderCellView(picture, cell_width_px_, &frame);
+    next.columns_stored = picture.columns + 1;
+    next.cells = picture.cells;
+    RenderCellView(picture, &frame);
   } else {
-    const int needed_rows = picture.preset_row_scan != 0 ? 26 : 25;
+    const int needed_rows = NeededRows(picture);
+    const int64_t memory_cells = DisplayMemoryBytes() / 2;
     // Moving: the display memory from the first row the start address can reach with its
-    // column, down to the last row that holds anything or that the screen shows.
-    const int page_base = picture.start_address % kTextColumns;
-    const int page_rows = (kDisplayMemoryCells - page_base + kTextColumns - 1) / kTextColumns;
-    const int needed_end = (picture.start_address - page_base) / kTextColumns + needed_rows;
+    // column, down to the last row that holds anything or that the screen shows, as far
+    // as a band around the view reaches.
+    const int64_t page_base = picture.start_address % width;
+    const int64_t page_rows = (memory_cells - page_base + width - 1) / width;
+    const int64_t view_row = (picture.start_address - page_base) / width;
+    const int64_t needed_end = view_row + needed_rows;
     if (moving && needed_end <= page_rows) {
-      next.base_cell = page_base;
-      next.rows = page_rows;
+      int64_t first_row = 0;
+      int64_t rows = page_rows;
+      if (rows > kBandRows) {
+        first_row = view_row - (kBandRows - needed_rows) / 2;
+        if (first_row + kBandRows > page_rows) first_row = page_rows - kBandRows;
+        if (first_row < 0) first_row = 0;
+        rows = kBandRows;
+      }
+      next.base_cell = page_base + first_row * width;
+      next.rows = static_cast<int>(rows);
     } else {
       next.base_cell = picture.start_address;
       next.rows = needed_rows;
     }
-    next.cells.assign(static_cast<size_t>(next.rows) * kCellRowBytes, 0);
-    for (int r = 0; r < next.rows; ++r) {
-      for (int c = 0; c < kTextColumns; ++c) {
-        const size_t offset = (static_cast<size_t>(next.base_cell) +
-                               static_cast<size_t>(r) * kTextColumns + static_cast<size_t>(c)) *
-                              2;
-        // Addresses past the display memory show nothing, as in the cell view.
-        if (offset + 1 < kDisplayMemoryBytes) {
-          next.cells[static_cast<size_t>(r * kCellRowBytes + c * 2)] = display_memory[offset];
-          next.cells[static_cast<size_t>(r * kCellRowBytes + c * 2 + 1)] =
-              display_memory[offset + 1];
-        }
-      }
-    }
-    const int keep_rows = (picture.start_address - next.base_cell) / kTextColumns + needed_rows;
+    next.columns_stored = ImageColumns(width);
+    const size_t row_bytes = static_cast<size_t>(next.columns_stored) * 2;
+    next.cells.assign(static_cast<size_t>(next.rows) * row_bytes, 0);
+    ReadDisplayCells(static_cast<uint64_t>(next.base_cell), next.rows, next.columns_stored, width,
+                     next.cells.data());
+    const int keep_rows =
+        static_cast<int>((picture.start_address - next.base_cell) / width) + needed_rows;
     while (next.rows > keep_rows &&
-           RowIsZero(next.cells.data() + static_cast<size_t>(next.rows - 1) * kCellRowBytes))
+           RowIsZero(next.cells.data() + static_cast<size_t>(next.rows - 1) * row_bytes, row_bytes))
       --next.rows;
-    next.cells.resize(static_cast<size_t>(next.rows) * kCellRowBytes);
-    TextLook look;
-    look.cell_width_px = cell_width_px_;
-    look.blink_on = picture.blink_on;
+    next.cells.resize(static_cast<size_t>(next.rows) * row_bytes);
+    TextLook look = ViewLook(picture);
+    look.pan_px = 0;
     look.cursor_on = next.cursor_drawn;
-    look.cursor_row = (next.cursor_cell - next.base_cell) / kTextColumns;
-    look.cursor_column = (next.cursor_cell - next.base_cell) % kTextColumns;
-    look.cursor_start_line = picture.cursor_start_line;
-    look.cursor_end_line = picture.cursor_end_line;
-    RenderFrame(reinterpret_cast<const TextRow*>(next.cells.data()), next.rows, 0,
-                next.rows * kCellHeightPx, look, picture.palette, &frame);
+    look.cursor_row = static_cast<int>((next.cursor_cell - next.base_cell) / width);
+    look.cursor_column = static_cast<int>((next.cursor_cell - next.base_cell) % width);
+    const CellGrid grid = {next.cells.data(), next.columns_stored, next.rows, next.columns_stored};
+    frame.width_px = next.columns_stored * picture.cell_width_px;
+    frame.height_px = next.rows * picture.cell_height_px;
+    frame.pixels.assign(static_cast<size_t>(frame.width_px) * static_cast<size_t>(frame.height_px), 0);
+    ViewPaletteRgb(picture, frame.palette_rgb);
+    RenderText(grid, 0, frame.width_px, frame.height_px, look, frame.pixels.data(), frame.width_px);
   }
 
+  // The image is no larger than a band of the display memory: only a lack of memory,
+  // which ends the run anyway, leaves it empty.
   std::string png;
-  AppendIndexedPng(frame.pixels.data(), frame.width_px, frame.height_px, frame.palette_rgb, &png);
+  AppendPng(frame, &png);
   std::string payload;
   AppendBase64(reinterpret_cast<const uint8_t*>(png.data()), png.size(), &payload);
   // In chunks: the first names the image and its format (a PNG, which gives its own
@@ -183,7 +235,7 @@ void KittyRenderer::Transmit(const CellView& picture, const uint8_t* display_mem
     *out += "\x1b_G";
     if (at == 0) {
       *out += "a=t,f=100,t=d,i=";
-      AppendNumber(out, next.id);
+      AppendDecimal(out, next.id);
       *out += ",q=2";
       if (more) *out += ",m=1";
     } else {
@@ -199,55 +251,50 @@ void KittyRenderer::Transmit(const CellView& picture, const uint8_t* display_mem
 void KittyRenderer::Delete(Image* image, bool keep_data, std::string* out) {
   // Lower case deletes the image's placements, upper case its pixels as well.
   *out += keep_data ? "\x1b_Ga=d,d=i,i=" : "\x1b_Ga=d,d=I,i=";
-  AppendNumber(out, image->id);
+  AppendDecimal(out, image->id);
   *out += ",q=2\x1b\\";
   if (!keep_data) *image = Image{};
 }
 
-void KittyRenderer::Place(const Image& image, int source_y_px, std::string* out) {
+void KittyRenderer::Place(const Image& image, const CellView& picture, int source_x_px,
+                          int source_y_px, std::string* out) {
   // The placement stands at the screen's top-left cell and is stretched by the terminal
   // over the 80 x 25 cells; the text cursor stays where it is.
   *out += "\x1b[";
-  AppendNumber(out, origin_row_ + 1);
+  AppendDecimal(out, ScreenOriginRow(size_) + 1);
   *out += ';';
-  AppendNumber(out, origin_column_ + 1);
+  AppendDecimal(out, ScreenOriginColumn(size_) + 1);
   *out += "H\x1b_Ga=p,i=";
-  AppendNumber(out, image.id);
+  AppendDecimal(out, image.id);
   *out += ",p=1";
+  if (source_x_px != 0) {
+    *out += ",x=";
+    AppendDecimal(out, source_x_px);
+  }
   if (source_y_px != 0) {
     *out += ",y=";
-    AppendNumber(out, source_y_px);
+    AppendDecimal(out, source_y_px);
   }
   *out += ",w=";
-  AppendNumber(out, FrameWidthPx(cell_width_px_));
+  AppendDecimal(out, picture.columns * picture.cell_width_px);
   *out += ",h=";
-  AppendNumber(out, kScreenHeightPx);
+  AppendDecimal(out, picture.scan_lines);
   *out += ",c=80,r=25,C=1,q=2\x1b\\";
 }
 
-void KittyRenderer::Render(const CellView& picture, const uint8_t* display_memory,
-                           std::string* out) {
-  if (!seen_position_ || picture.start_address != last_start_address_ ||
-      picture.preset_row_scan != last_preset_row_scan_) {
-    if (seen_position_)
-      last_motion_us_ = picture.time_us;
-    else
-      last_motion_us_ = picture.time_us - kMotionMemory_us;
-    seen_position_ = true;
-    last_start_address_ = picture.start_address;
-    last_preset_row_scan_ = picture.preset_row_scan;
-  }
-  const bool moving = picture.time_us - last_motion_us_ < kMotionMemory_us;
+void KittyRenderer::Render(const CellView& picture, std::string* out) {
+  motion_.Note(picture);
+  const bool moving = motion_.StillFor_us(picture) < kMotionMemory_us;
 
-  if (terminal_columns_ < TerminalRenderer::kColumns || terminal_rows_ < TerminalRenderer::kRows) {
+  if (!ScreenFits(size_)) {
     if (!message_shown_) {
       *out += kDeleteAll;
       images_[0] = images_[1] = Image{};
       placed_ = -1;
+      AppendTooSmallMessage(size_, out);
       message_shown_ = true;
       contents_known_ = false;
     }
-    message_.Render(picture, out);
     return;
   }
   if (!contents_known_) {
@@ -259,10 +306,11 @@ void KittyRenderer::Render(const CellView& picture, const uint8_t* display_memor
     placed_ = -1;
     contents_known_ = true;
   }
+  int source_x_px = 0;
   int source_y_px = 0;
   int shown = -1;
   for (int i = 0; i < 2 && shown < 0; ++i)
-    if (Covers(images_[i], picture, &source_y_px)) shown = i;
+    if (Covers(images_[i], picture, &source_x_px, &source_y_px)) shown = i;
   bool transmitted = false;
   if (shown < 0) {
     shown = placed_ == 0 ? 1 : 0;
@@ -270,23 +318,29 @@ void KittyRenderer::Render(const CellView& picture, const uint8_t* display_memor
     // the new one is placed.
     if (images_[shown].id != 0) Delete(&images_[shown], false, out);
     images_[shown].id = kImageIds[shown];
-    Transmit(picture, display_memory, moving, &images_[shown], out);
-    Covers(images_[shown], picture, &source_y_px);
+    Transmit(picture, moving, &images_[shown], out);
+    Covers(images_[shown], picture, &source_x_px, &source_y_px);
     transmitted = true;
   }
-  if (placed_ != shown || placed_y_px_ != source_y_px) {
-    Place(images_[shown], source_y_px, out);
+  if (placed_ != shown || placed_x_px_ != source_x_px || placed_y_px_ != source_y_px ||
+      placed_width_px_ != picture.columns * picture.cell_width_px ||
+      placed_height_px_ != picture.scan_lines) {
+    Place(images_[shown], picture, source_x_px, source_y_px, out);
     const int other = 1 - shown;
     if (placed_ == other) {
       // The other image leaves the screen. It stays in the terminal while it shows the same
-      // memory in the other phase of blinking, to be placed again when the phase turns.
-      const bool keep = OtherBlinkPhase(images_[other], images_[shown]);
+      // memory in the other phase of blinking (of cells or of the cursor), to be placed
+      // again when the phase turns.
+      const bool keep = OtherPhase(images_[other], images_[shown]);
       Delete(&images_[other], keep, out);
     } else if (transmitted && images_[other].id != 0 &&
-               !OtherBlinkPhase(images_[other], images_[shown])) {
+               !OtherPhase(images_[other], images_[shown])) {
       Delete(&images_[other], false, out);
     }
     placed_ = shown;
+    placed_x_px_ = source_x_px;
     placed_y_px_ = source_y_px;
+    placed_width_px_ = picture.columns * picture.cell_width_px;
+    placed_height_px_ = picture.scan_lines;
   }
 }

@@ -4,7 +4,8 @@
 // as the adapter shows another part of its memory without drawing anything. New pixels
 // are sent only when something shown in them changed (cells, colours, blink phase,
 // cursor), and the image they replace is deleted, so the terminal keeps two at most: the
-// one shown, and while blinking cells are shown, the same memory in the other phase.
+// one shown, and while blinking cells or the cursor are shown, the same memory in the
+// other phase.
 #pragma once
 
 #include <cstdint>
@@ -12,65 +13,74 @@
 #include <vector>
 
 #include "frontend/cell_view.h"
-#include "frontend/terminal/renderer.h"
+#include "frontend/terminal/picture.h"
 
 // Deletes every image and placement; sent on every way out. It first ends whatever a
 // signal cut in half: a control string (ESC backslash) and a chunked transmission (a last,
 // empty chunk).
 extern const char kKittyLeaveSequence[];
 
-class KittyRenderer {
+class KittyRenderer : public TerminalPicture {
  public:
-  // cell_width_px: the adapter's dots a character (8 or 9).
-  KittyRenderer(int cell_width_px, int terminal_columns, int terminal_rows);
+  explicit KittyRenderer(const TerminalSize& size);
 
-  // The terminal changed size: the placement moves to the new middle.
-  void Resize(int terminal_columns, int terminal_rows);
-  // The terminal's images and text are unknown (after a suspend): everything is sent again.
-  void Invalidate();
-  // Appends to *out what brings the terminal to the picture. display_memory holds the
-  // text page's display memory (kDisplayMemoryBytes), of which the picture shows a part.
-  void Render(const CellView& picture, const uint8_t* display_memory, std::string* out);
+  // The terminal's images and text are unknown: everything is sent again, the placement
+  // in the middle of the terminal.
+  void Resize(const TerminalSize& size) override;
+  bool WantsRender(const CellView&) const override { return false; }
+  // The display memory around the picture is read through the cell view.
+  void Render(const CellView& picture, std::string* out) override;
+  const char* LeaveSequence() const override { return kKittyLeaveSequence; }
 
  private:
   // An image of ours in the terminal and what its pixels were drawn from.
   struct Image {
     uint32_t id = 0;             // 0: none
-    int base_cell = 0;           // display memory cell of its top-left corner
+    int64_t base_cell = 0;       // display memory cell of its top-left corner
     int rows = 0;                // text rows it holds
-    int first_line = 0;          // preset row scan drawn at its top (above 15: one screen only)
-    std::vector<uint8_t> cells;  // the cells drawn, rows x 80 x (character, attribute)
+    int columns_stored = 0;      // cells a row of it holds (the row width and one more)
+    int first_line = 0;          // preset row scan drawn at its top (below the cell: one
+                                 // screen only, as the view showed it)
+    std::vector<uint8_t> cells;  // the cells drawn, rows x columns_stored x (character, attribute)
     uint8_t palette[16][3] = {};
     bool blink_on = true;
     bool cursor_drawn = false;
-    int cursor_cell = 0;
+    int64_t cursor_cell = 0;
     int cursor_start_line = 0;
     int cursor_end_line = 0;
+    // The adapter's set-up it was drawn with.
+    int cell_width_px = 9;
+    int cell_height_px = 16;
+    int row_width_cells = 80;
+    uint32_t font_generation = 0;
+    const uint8_t* font_a = nullptr;
+    const uint8_t* font_b = nullptr;
+    bool blink_enabled = true;
+    bool line_graphics = true;
+    int pan_px = 0;    // of the one-screen picture
+    int columns = 80;  // of the one-screen picture
   };
 
-  static bool Covers(const Image& image, const CellView& picture, int* source_y_px);
-  // Whether the two show the same memory in the two phases of blinking.
-  static bool OtherBlinkPhase(const Image& a, const Image& b);
-  void Transmit(const CellView& picture, const uint8_t* display_memory, bool moving, Image* image,
-                std::string* out) const;
-  void Place(const Image& image, int source_y_px, std::string* out);
+  static bool Covers(const Image& image, const CellView& picture, int* source_x_px,
+                     int* source_y_px);
+  // Whether the two show the same memory in two phases of blinking: of the blinking
+  // cells, of the cursor, or both.
+  static bool OtherPhase(const Image& a, const Image& b);
+  void Transmit(const CellView& picture, bool moving, Image* image, std::string* out) const;
+  void Place(const Image& image, const CellView& picture, int source_x_px, int source_y_px,
+             std::string* out);
   void Delete(Image* image, bool keep_data, std::string* out);
 
-  int cell_width_px_;
-  int terminal_columns_ = 0;
-  int terminal_rows_ = 0;
-  int origin_row_ = 0;  // terminal row and column of the screen's top-left cell
-  int origin_column_ = 0;
+  TerminalSize size_;
   bool contents_known_ = false;  // false: clear the terminal and its images first
   Image images_[2];
   int placed_ = -1;  // which of them the placement shows; -1: none
+  int placed_x_px_ = 0;
   int placed_y_px_ = 0;
-  TerminalRenderer message_;  // says so when the terminal is too small
-  bool message_shown_ = false;
-  // Motion: the image sent for new pixels is the whole display memory while the view
-  // moves, one screen while it rests.
-  bool seen_position_ = false;
-  uint16_t last_start_address_ = 0;
-  uint8_t last_preset_row_scan_ = 0;
-  int64_t last_motion_us_ = 0;
+  int placed_width_px_ = 0;
+  int placed_height_px_ = 0;
+  bool message_shown_ = false;  // the terminal is too small, and says so
+  // The image sent for new pixels is the whole display memory while the view moves, one
+  // screen while it rests.
+  ViewMotion motion_;
 };

@@ -4,6 +4,14 @@
 
 namespace {
 
+// A cell of the view as the terminal's 80 x 25 screen shows it; cells the view does not
+// reach (a smaller screen, taller cells) are blank.
+const uint8_t* ShownCell(const CellView& picture, int row, int column) {
+  static constexpr uint8_t kNothing[2] = {0, 0};
+  if (row < 0 || column < 0 || row > picture.rows || column > picture.columns) return kNothing;
+  return ViewCell(picture, row, column);
+}
+
 // A blank cell shows no foreground, so any pen colour draws it.
 constexpr uint32_t kAnyColor = 0xFFFFFFFF;
 
@@ -24,44 +32,23 @@ void AppendGlyph(std::string* out, uint8_t ch) {
   }
 }
 
-void AppendNumber(std::string* out, int n) {
-  *out += std::to_string(n);
-}
-
 }  // namespace
 
-TerminalRenderer::TerminalRenderer(ColorMode mode, int terminal_columns, int terminal_rows)
-    : mode_(mode) {
-  Resize(terminal_columns, terminal_rows);
+TerminalRenderer::TerminalRenderer(ColorMode mode, const TerminalSize& size) : mode_(mode) {
+  Resize(size);
 }
 
-void TerminalRenderer::Resize(int terminal_columns, int terminal_rows) {
-  terminal_columns_ = terminal_columns;
-  terminal_rows_ = terminal_rows;
-  // A larger terminal shows the screen in its middle.
-  origin_row_ = terminal_rows > kRows ? (terminal_rows - kRows) / 2 : 0;
-  origin_column_ = terminal_columns > kColumns ? (terminal_columns - kColumns) / 2 : 0;
-  message_shown_ = false;
-  Invalidate();
-}
-
-void TerminalRenderer::Invalidate() {
+void TerminalRenderer::Resize(const TerminalSize& size) {
+  size_ = size;
+  origin_row_ = ScreenOriginRow(size);
+  origin_column_ = ScreenOriginColumn(size);
   contents_known_ = false;
   message_shown_ = false;
 }
 
 void TerminalRenderer::RenderTooSmall(std::string* out) {
   if (message_shown_) return;
-  std::string message = "vekview needs a terminal of at least 80 x 25 (this one is " +
-                        std::to_string(terminal_columns_) + " x " + std::to_string(terminal_rows_) +
-                        ")";
-  *out += "\x1b[0m\x1b[?25l\x1b[2J\x1b[H";
-  // Autowrap is off, so a terminal narrower than the message gets it in pieces.
-  size_t width = terminal_columns_ > 0 ? static_cast<size_t>(terminal_columns_) : message.size();
-  for (size_t i = 0; i < message.size(); i += width) {
-    if (i > 0) *out += "\r\n";
-    *out += message.substr(i, width);
-  }
+  AppendTooSmallMessage(size_, out);
   message_shown_ = true;
   contents_known_ = false;
   pen_known_ = false;
@@ -69,20 +56,25 @@ void TerminalRenderer::RenderTooSmall(std::string* out) {
   cursor_row_ = cursor_column_ = -1;
 }
 
-void TerminalRenderer::Want(const CellView& picture, int row_offset) {
+void TerminalRenderer::Want(const CellView& picture, int row_offset, int column_offset) {
+  uint8_t palette_rgb[16][3];
+  ViewPaletteRgb(picture, palette_rgb);
   uint32_t colors[16];
-  for (int i = 0; i < 16; ++i) colors[i] = TermColor(mode_, picture.palette[i]);
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
-      uint8_t ch = picture.cells[r + row_offset][c][0];
-      uint8_t attr = picture.cells[r + row_offset][c][1];
+  for (int i = 0; i < 16; ++i) colors[i] = TermColor(mode_, palette_rgb[i]);
+  const uint8_t background_bits = picture.blink_enabled ? 0x07 : 0x0F;
+  for (int r = 0; r < kTextRows; ++r) {
+    for (int c = 0; c < kTextColumns; ++c) {
+      const uint8_t* shown = ShownCell(picture, r + row_offset, c + column_offset);
+      uint8_t ch = shown[0];
+      uint8_t attr = shown[1];
       Cell& cell = want_[r][c];
       cell.known = true;
-      cell.bg = colors[(attr >> 4) & 7];  // bit 7 blinks, it is no background intensity
+      // Bit 7 blinks, or with blinking off gives the bright backgrounds.
+      cell.bg = colors[(attr >> 4) & background_bits];
       cell.fg = colors[attr & 15];
       cell.ch = ch;
       // In the hidden phase of blinking the foreground takes the background colour.
-      if (IsBlank(ch) || ((attr & 0x80) && !picture.blink_on)) {
+      if (IsBlank(ch) || (picture.blink_enabled && (attr & 0x80) && !picture.blink_on)) {
         cell.ch = ' ';
         cell.fg = kAnyColor;
       }
@@ -94,25 +86,26 @@ void TerminalRenderer::Want(const CellView& picture, int row_offset) {
 // by shift (down for a negative shift).
 int TerminalRenderer::Differences(int shift) const {
   int count = 0;
-  for (int r = 0; r < kRows; ++r) {
+  for (int r = 0; r < kTextRows; ++r) {
     int from = r + shift;
-    if (from < 0 || from >= kRows) {
-      count += kColumns;
+    if (from < 0 || from >= kTextRows) {
+      count += kTextColumns;
       continue;
     }
-    for (int c = 0; c < kColumns; ++c)
+    for (int c = 0; c < kTextColumns; ++c)
       if (!(want_[r][c] == shown_[from][c])) ++count;
   }
   return count;
 }
 
-void TerminalRenderer::ScrollIfCheaper(int top_cell, std::string* out) {
+void TerminalRenderer::ScrollIfCheaper(int64_t top_cell, int row_width_cells, std::string* out) {
   // The display start moved by whole rows, or the text moved up a row in place (the
   // console scrolling at its bottom row).
   int candidates[2] = {0, 1};
-  int delta = top_cell - shown_top_cell_;
-  if (delta % kColumns == 0 && delta / kColumns > -kRows && delta / kColumns < kRows)
-    candidates[0] = delta / kColumns;
+  const int64_t delta = top_cell - shown_top_cell_;
+  const int64_t width = row_width_cells > 0 ? row_width_cells : kTextColumns;
+  if (delta % width == 0 && delta / width > -kTextRows && delta / width < kTextRows)
+    candidates[0] = static_cast<int>(delta / width);
   int best_shift = 0;
   int best_cost = Differences(0);
   for (int shift : candidates) {
@@ -130,22 +123,22 @@ void TerminalRenderer::ScrollIfCheaper(int top_cell, std::string* out) {
   pen_known_ = false;
   // The rows of the screen are the scroll region; the margins beside them are blank, so
   // whole terminal rows may move.
-  bool region = terminal_rows_ != kRows;
+  bool region = size_.rows != kTextRows;
   if (region) {
     *out += "\x1b[";
-    AppendNumber(out, origin_row_ + 1);
+    AppendDecimal(out, origin_row_ + 1);
     *out += ';';
-    AppendNumber(out, origin_row_ + kRows);
+    AppendDecimal(out, origin_row_ + kTextRows);
     *out += 'r';
   }
   if (best_shift > 0) {
     *out += "\x1b[";
-    AppendNumber(out, origin_row_ + kRows);
+    AppendDecimal(out, origin_row_ + kTextRows);
     *out += 'H';
     for (int i = 0; i < best_shift; ++i) *out += '\n';  // line feed at the bottom margin
   } else {
     *out += "\x1b[";
-    if (origin_row_ > 0) AppendNumber(out, origin_row_ + 1);
+    if (origin_row_ > 0) AppendDecimal(out, origin_row_ + 1);
     *out += 'H';
     for (int i = 0; i < -best_shift; ++i) *out += "\x1bM";  // reverse index at the top
   }
@@ -153,12 +146,12 @@ void TerminalRenderer::ScrollIfCheaper(int top_cell, std::string* out) {
   cursor_row_ = cursor_column_ = -1;
 
   if (best_shift > 0) {
-    for (int r = 0; r < kRows; ++r)
-      for (int c = 0; c < kColumns; ++c)
-        shown_[r][c] = r + best_shift < kRows ? shown_[r + best_shift][c] : Cell{};
+    for (int r = 0; r < kTextRows; ++r)
+      for (int c = 0; c < kTextColumns; ++c)
+        shown_[r][c] = r + best_shift < kTextRows ? shown_[r + best_shift][c] : Cell{};
   } else {
-    for (int r = kRows - 1; r >= 0; --r)
-      for (int c = 0; c < kColumns; ++c)
+    for (int r = kTextRows - 1; r >= 0; --r)
+      for (int c = 0; c < kTextColumns; ++c)
         shown_[r][c] = r + best_shift >= 0 ? shown_[r + best_shift][c] : Cell{};
   }
 }
@@ -177,7 +170,7 @@ void TerminalRenderer::MoveTo(int row, int column, std::string* out) {
       for (int c = cursor_column_; c < column; ++c) AppendGlyph(out, shown_[row][c].ch);
     } else {
       *out += "\x1b[";
-      if (gap > 1) AppendNumber(out, gap);
+      if (gap > 1) AppendDecimal(out, gap);
       *out += 'C';
     }
   } else if (cursor_row_ >= 0 && row == cursor_row_ + 1 && column == 0 && origin_column_ == 0) {
@@ -186,10 +179,10 @@ void TerminalRenderer::MoveTo(int row, int column, std::string* out) {
     const int terminal_row = origin_row_ + row;
     const int terminal_column = origin_column_ + column;
     *out += "\x1b[";
-    if (terminal_row > 0 || terminal_column > 0) AppendNumber(out, terminal_row + 1);
+    if (terminal_row > 0 || terminal_column > 0) AppendDecimal(out, terminal_row + 1);
     if (terminal_column > 0) {
       *out += ';';
-      AppendNumber(out, terminal_column + 1);
+      AppendDecimal(out, terminal_column + 1);
     }
     *out += 'H';
   }
@@ -224,13 +217,13 @@ void TerminalRenderer::Put(int row, int column, std::string* out) {
   shown_[row][column] = cell;
   // Past the last column the cursor stays there or moves beyond the screen, depending
   // on the terminal's width; it stays on the row, since autowrap is off.
-  cursor_column_ = column + 1 < kColumns ? column + 1 : -1;
+  cursor_column_ = column + 1 < kTextColumns ? column + 1 : -1;
 }
 
 void TerminalRenderer::SetCursor(const CellView& picture, int row_offset, std::string* out) {
   int row = picture.cursor_row - row_offset;
-  bool visible = picture.cursor_visible && row >= 0 && row < kRows && picture.cursor_column >= 0 &&
-                 picture.cursor_column < kColumns;
+  bool visible = picture.cursor_visible && row >= 0 && row < kTextRows &&
+                 picture.cursor_column >= 0 && picture.cursor_column < kTextColumns;
   if (visible) {
     MoveTo(row, picture.cursor_column, out);
     if (!cursor_shown_) *out += "\x1b[?25h";
@@ -241,13 +234,18 @@ void TerminalRenderer::SetCursor(const CellView& picture, int row_offset, std::s
 }
 
 void TerminalRenderer::Render(const CellView& picture, std::string* out) {
-  if (terminal_columns_ < kColumns || terminal_rows_ < kRows) {
+  if (!ScreenFits(size_)) {
     RenderTooSmall(out);
     return;
   }
-  int row_offset = picture.preset_row_scan >= 8 ? 1 : 0;
-  int top_cell = picture.start_address + row_offset * kColumns;
-  Want(picture, row_offset);
+  // A terminal moves its text by whole cells: from half a cell's height (or width) hidden
+  // on, the screen starts at the next row (or column).
+  const int row_offset = picture.preset_row_scan >= picture.cell_height_px / 2 ? 1 : 0;
+  const int column_offset = picture.pan_px * 2 >= picture.cell_width_px ? 1 : 0;
+  const int64_t top_cell = static_cast<int64_t>(picture.start_address) +
+                           static_cast<int64_t>(row_offset) * picture.row_width_cells +
+                           column_offset;
+  Want(picture, row_offset, column_offset);
   if (!contents_known_) {
     *out += "\x1b[0m\x1b[?25l\x1b[2J";
     for (auto& row : shown_)
@@ -257,13 +255,13 @@ void TerminalRenderer::Render(const CellView& picture, std::string* out) {
     cursor_row_ = cursor_column_ = -1;
     contents_known_ = true;
   } else {
-    ScrollIfCheaper(top_cell, out);
+    ScrollIfCheaper(top_cell, picture.row_width_cells, out);
   }
   shown_top_cell_ = top_cell;
 
   bool drawing = false;
-  for (int r = 0; r < kRows; ++r) {
-    for (int c = 0; c < kColumns; ++c) {
+  for (int r = 0; r < kTextRows; ++r) {
+    for (int c = 0; c < kTextColumns; ++c) {
       if (want_[r][c] == shown_[r][c]) continue;
       if (!drawing && cursor_shown_) {
         *out += "\x1b[?25l";  // no cursor flying over the screen while it is drawn
@@ -277,19 +275,24 @@ void TerminalRenderer::Render(const CellView& picture, std::string* out) {
 }
 
 void AppendRowsAboveCursor(const CellView& picture, ColorMode mode, std::string* out) {
-  int rows = picture.cursor_row < 0 ? 0 : (picture.cursor_row > 25 ? 25 : picture.cursor_row);
+  int rows = picture.cursor_row < 0
+                 ? 0
+                 : (picture.cursor_row > kTextRows ? kTextRows : picture.cursor_row);
+  uint8_t palette_rgb[16][3];
+  ViewPaletteRgb(picture, palette_rgb);
   uint32_t colors[16];
-  for (int i = 0; i < 16; ++i) colors[i] = TermColor(mode, picture.palette[i]);
+  for (int i = 0; i < 16; ++i) colors[i] = TermColor(mode, palette_rgb[i]);
+  const uint8_t background_bits = picture.blink_enabled ? 0x07 : 0x0F;
   for (int r = 0; r < rows; ++r) {
-    int end = TerminalRenderer::kColumns;
-    while (end > 0 && IsBlank(picture.cells[r][end - 1][0]) &&
-           (picture.cells[r][end - 1][1] & 0x70) == 0)
+    int end = kTextColumns;
+    while (end > 0 && IsBlank(ShownCell(picture, r, end - 1)[0]) &&
+           ((ShownCell(picture, r, end - 1)[1] >> 4) & background_bits) == 0)
       --end;
     uint32_t pen_fg = kAnyColor, pen_bg = kAnyColor;
     for (int c = 0; c < end; ++c) {
-      uint8_t ch = picture.cells[r][c][0];
-      uint8_t attr = picture.cells[r][c][1];
-      uint32_t fg = colors[attr & 15], bg = colors[(attr >> 4) & 7];
+      uint8_t ch = ShownCell(picture, r, c)[0];
+      uint8_t attr = ShownCell(picture, r, c)[1];
+      uint32_t fg = colors[attr & 15], bg = colors[(attr >> 4) & background_bits];
       bool set_fg = !IsBlank(ch) && fg != pen_fg;
       bool set_bg = bg != pen_bg;
       if (set_fg || set_bg) {

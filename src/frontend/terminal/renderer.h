@@ -1,6 +1,6 @@
-// Draws pictures of the adapter into a terminal, sending only what changed. It keeps a
-// copy of what the terminal shows and writes escape sequences into a string; the caller
-// sends the string in one write.
+// The picture in text cells: the adapter's cells drawn as the terminal's own, sending
+// only what changed. It keeps a copy of what the terminal shows and writes escape
+// sequences into a string; the caller sends the string in one write.
 //
 // The 80 x 25 screen sits in the middle of the terminal. A terminal cannot move
 // its rows by pixels, so a preset row scan shows as whole rows: from 8 pixel rows hidden
@@ -11,21 +11,18 @@
 #include <string>
 
 #include "frontend/cell_view.h"
+#include "frontend/terminal/picture.h"
 #include "frontend/terminal/term_colors.h"
+#include "platform/text_page.h"
 
-class TerminalRenderer {
+class TerminalRenderer : public TerminalPicture {
  public:
-  static constexpr int kColumns = 80;
-  static constexpr int kRows = 25;
+  TerminalRenderer(ColorMode mode, const TerminalSize& size);
 
-  TerminalRenderer(ColorMode mode, int terminal_columns, int terminal_rows);
-
-  // The terminal changed size; its contents are forgotten.
-  void Resize(int terminal_columns, int terminal_rows);
-  // The terminal's contents are unknown (after a suspend); the next picture is drawn whole.
-  void Invalidate();
-  // Appends to *out what turns the terminal's contents into the picture.
-  void Render(const CellView& picture, std::string* out);
+  void Resize(const TerminalSize& size) override;
+  bool WantsRender(const CellView&) const override { return false; }
+  void Render(const CellView& picture, std::string* out) override;
+  const char* LeaveSequence() const override { return nullptr; }
 
  private:
   struct Cell {
@@ -37,25 +34,24 @@ class TerminalRenderer {
   };
 
   void RenderTooSmall(std::string* out);
-  void Want(const CellView& picture, int row_offset);
+  void Want(const CellView& picture, int row_offset, int column_offset);
   int Differences(int shift) const;
-  void ScrollIfCheaper(int top_cell, std::string* out);
+  void ScrollIfCheaper(int64_t top_cell, int row_width_cells, std::string* out);
   void MoveTo(int row, int column, std::string* out);
   void SetPen(const Cell& cell, std::string* out);
   void Put(int row, int column, std::string* out);
   void SetCursor(const CellView& picture, int row_offset, std::string* out);
 
   ColorMode mode_;
-  int terminal_columns_ = 0;
-  int terminal_rows_ = 0;
+  TerminalSize size_;
   int origin_row_ = 0;  // terminal row and column of the screen's top-left cell
   int origin_column_ = 0;
-  bool contents_known_ = false;  // false: clear the terminal and draw everything
-  bool message_shown_ = false;   // the "terminal too small" line is on the terminal
-  Cell shown_[kRows][kColumns];  // what the terminal shows
-  Cell want_[kRows][kColumns];   // what the picture being rendered shows
-  int shown_top_cell_ = 0;       // text page cell at the top-left of shown_
-  int cursor_row_ = -1;          // terminal cursor; -1: unknown
+  bool contents_known_ = false;          // false: clear the terminal and draw everything
+  bool message_shown_ = false;           // the "terminal too small" line is on the terminal
+  Cell shown_[kTextRows][kTextColumns];  // what the terminal shows
+  Cell want_[kTextRows][kTextColumns];   // what the picture being rendered shows
+  int64_t shown_top_cell_ = 0;             // text page cell at the top-left of shown_
+  int cursor_row_ = -1;                  // terminal cursor; -1: unknown
   int cursor_column_ = -1;
   uint32_t pen_fg_ = 0;
   uint32_t pen_bg_ = 0;

@@ -7,15 +7,11 @@ namespace {
 
 constexpr int kBandLines = 6;  // a sixel is a column of six pixels
 
-void AppendNumber(std::string* out, int n) {
-  *out += std::to_string(n);
-}
-
 // A run of one sixel character: repeated with ! when that is shorter.
 void AppendRun(char sixel, int count, std::string* out) {
   if (count >= 4) {
     *out += '!';
-    AppendNumber(out, count);
+    AppendDecimal(out, count);
     *out += sixel;
   } else {
     out->append(static_cast<size_t>(count), sixel);
@@ -43,16 +39,16 @@ void AppendSixels(const FrameImage& frame, int width_px, int height_px, int left
   // DCS q with pixels that no colour sets left as they are; raster attributes: square
   // pixels, the picture's size. Then the colour registers, in percent.
   *out += "\x1bP0;1;0q\"1;1;";
-  AppendNumber(out, total_width_px);
+  AppendDecimal(out, total_width_px);
   *out += ';';
-  AppendNumber(out, total_height_px);
+  AppendDecimal(out, total_height_px);
   for (int i = 0; i < 16; ++i) {
     *out += '#';
-    AppendNumber(out, i);
+    AppendDecimal(out, i);
     *out += ";2";
     for (int channel = 0; channel < 3; ++channel) {
       *out += ';';
-      AppendNumber(out, (frame.palette_rgb[i][channel] * 100 + 127) / 255);
+      AppendDecimal(out, (frame.palette_rgb[i][channel] * 100 + 127) / 255);
     }
   }
   for (int top = 0; top < total_height_px; top += kBandLines) {
@@ -91,7 +87,7 @@ void AppendSixels(const FrameImage& frame, int width_px, int height_px, int left
       if (!first_colour) *out += '$';  // back to the band's first column
       first_colour = false;
       *out += '#';
-      AppendNumber(out, colour);
+      AppendDecimal(out, colour);
       char run_sixel = 0;
       int run = 0;
       for (int x = 0; x <= last; ++x) {
@@ -112,65 +108,42 @@ void AppendSixels(const FrameImage& frame, int width_px, int height_px, int left
 
 const char kSixelLeaveSequence[] = "\x1b[?80l";
 
-SixelRenderer::SixelRenderer(ColorMode mode, int cell_width_px, int terminal_columns,
-                             int terminal_rows, int terminal_cell_width_px,
-                             int terminal_cell_height_px)
-    : cell_width_px_(cell_width_px == 8 ? 8 : 9), cells_(mode, terminal_columns, terminal_rows) {
-  Resize(terminal_columns, terminal_rows, terminal_cell_width_px, terminal_cell_height_px);
+SixelRenderer::SixelRenderer(ColorMode mode, const TerminalSize& size) : cells_(mode, size) {
+  Resize(size);
 }
 
-void SixelRenderer::Resize(int terminal_columns, int terminal_rows, int terminal_cell_width_px,
-                           int terminal_cell_height_px) {
-  terminal_columns_ = terminal_columns;
-  terminal_rows_ = terminal_rows;
-  cell_width_on_terminal_px_ = terminal_cell_width_px;
-  cell_height_on_terminal_px_ = terminal_cell_height_px;
-  cells_.Resize(terminal_columns, terminal_rows);
+void SixelRenderer::Resize(const TerminalSize& size) {
+  size_ = size;
+  cells_.Resize(size);
   sixels_shown_ = false;
-}
-
-void SixelRenderer::Invalidate() {
-  cells_.Invalidate();
-  sixels_shown_ = false;
-}
-
-bool SixelRenderer::Resting(const CellView& picture) const {
-  if (!seen_position_) return true;
-  if (picture.start_address != last_start_address_ ||
-      picture.preset_row_scan != last_preset_row_scan_)
-    return false;
-  return picture.time_us - last_motion_us_ >= kRest_us;
 }
 
 bool SixelRenderer::WantsRender(const CellView& picture) const {
-  return !sixels_shown_ && Resting(picture) && terminal_columns_ >= TerminalRenderer::kColumns &&
-         terminal_rows_ >= TerminalRenderer::kRows;
+  return !sixels_shown_ && motion_.StillFor_us(picture) >= kRest_us && ScreenFits(size_);
 }
 
 void SixelRenderer::Render(const CellView& picture, std::string* out) {
-  const bool resting = Resting(picture);
-  if (!seen_position_ || picture.start_address != last_start_address_ ||
-      picture.preset_row_scan != last_preset_row_scan_) {
-    last_motion_us_ = seen_position_ ? picture.time_us : picture.time_us - kRest_us;
-    seen_position_ = true;
-    last_start_address_ = picture.start_address;
-    last_preset_row_scan_ = picture.preset_row_scan;
-  }
-  const bool too_small =
-      terminal_columns_ < TerminalRenderer::kColumns || terminal_rows_ < TerminalRenderer::kRows;
-  if (!resting || too_small) {
+  const bool resting = motion_.StillFor_us(picture) >= kRest_us;
+  motion_.Note(picture);
+  if (!resting || !ScreenFits(size_)) {
     if (sixels_shown_) {
       // The cells are drawn whole again over the picture (a full redraw clears it).
-      cells_.Invalidate();
+      cells_.Resize(size_);
       sixels_shown_ = false;
     }
     cells_.Render(picture, out);
     return;
   }
+  // A picture that differs from the one shown only in the cursor's blink phase is not
+  // sent again.
+  CellView steady = picture;
+  steady.cursor_blink_on = true;
+  if (sixels_shown_ && !drawn_.NeedsPresent(steady)) return;
+  drawn_.Shown(steady);
   FrameImage frame;
-  RenderCellView(picture, cell_width_px_, &frame);
-  const int origin_row = (terminal_rows_ - TerminalRenderer::kRows) / 2;
-  const int origin_column = (terminal_columns_ - TerminalRenderer::kColumns) / 2;
+  RenderCellView(steady, &frame);
+  const int origin_row = ScreenOriginRow(size_);
+  const int origin_column = ScreenOriginColumn(size_);
   if (!sixels_shown_) {
     // Whatever the cells showed is cleared first, so no text stands over the picture.
     *out += "\x1b[0m\x1b[?25l\x1b[2J";
@@ -179,11 +152,9 @@ void SixelRenderer::Render(const CellView& picture, std::string* out) {
   // scrolls it, also when it ends on the terminal's last row; the margins above and left
   // of the 80 x 25 cells are pixels the picture leaves as they are.
   *out += "\x1b[?80h";
-  AppendSixels(frame, TerminalRenderer::kColumns * cell_width_on_terminal_px_,
-               TerminalRenderer::kRows * cell_height_on_terminal_px_,
-               origin_column * cell_width_on_terminal_px_, origin_row * cell_height_on_terminal_px_,
-               out);
+  AppendSixels(frame, kTextColumns * size_.cell_width_px, kTextRows * size_.cell_height_px,
+               origin_column * size_.cell_width_px, origin_row * size_.cell_height_px, out);
   sixels_shown_ = true;
   // The cells are drawn whole when they come back.
-  cells_.Invalidate();
+  cells_.Resize(size_);
 }

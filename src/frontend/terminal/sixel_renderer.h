@@ -1,6 +1,7 @@
 // The VGA picture in a terminal that draws sixels but has no way to move an image: the
 // picture itself while the view rests and while its colours fade, and the cell picture
-// while it moves, since a sixel picture a frame would outrun most links.
+// while it moves, since a sixel picture a frame would outrun most links. The cursor
+// stands still in the sixel picture: each phase of its blinking would cost a picture.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +9,7 @@
 
 #include "frontend/cell_view.h"
 #include "frontend/frame_renderer.h"
+#include "frontend/terminal/picture.h"
 #include "frontend/terminal/renderer.h"
 
 // Appends the frame as sixels, scaled to width_px x height_px (each target pixel takes
@@ -20,36 +22,25 @@ void AppendSixels(const FrameImage& frame, int width_px, int height_px, int left
 // Puts back the sixel scrolling mode the terminal starts with.
 extern const char kSixelLeaveSequence[];
 
-class SixelRenderer {
+class SixelRenderer : public TerminalPicture {
  public:
   // The view rests once its position has not changed for this long.
   static constexpr int64_t kRest_us = 100000;
 
-  // cell_width_px: the adapter's dots a character; terminal_cell_*_px: the size of one
-  // character cell of the terminal, which the picture's 80 x 25 cells are scaled to.
-  SixelRenderer(ColorMode mode, int cell_width_px, int terminal_columns, int terminal_rows,
-                int terminal_cell_width_px, int terminal_cell_height_px);
+  // cell_width_px: the adapter's dots a character. The picture's 80 x 25 cells are scaled
+  // to the terminal's cells, of the size that the terminal's size gives.
+  SixelRenderer(ColorMode mode, const TerminalSize& size);
 
-  void Resize(int terminal_columns, int terminal_rows, int terminal_cell_width_px,
-              int terminal_cell_height_px);
-  void Invalidate();
-  // True when the picture is due although the screen did not change: the view has come
-  // to rest and shows cells.
-  bool WantsRender(const CellView& picture) const;
-  void Render(const CellView& picture, std::string* out);
+  void Resize(const TerminalSize& size) override;
+  // True when the view has come to rest and the terminal shows cells.
+  bool WantsRender(const CellView& picture) const override;
+  void Render(const CellView& picture, std::string* out) override;
+  const char* LeaveSequence() const override { return kSixelLeaveSequence; }
 
  private:
-  bool Resting(const CellView& picture) const;
-
-  int cell_width_px_;
-  int terminal_columns_ = 0;
-  int terminal_rows_ = 0;
-  int cell_width_on_terminal_px_ = 0;
-  int cell_height_on_terminal_px_ = 0;
+  TerminalSize size_;
   TerminalRenderer cells_;
   bool sixels_shown_ = false;  // the terminal shows the sixel picture, not the cells
-  bool seen_position_ = false;
-  uint16_t last_start_address_ = 0;
-  uint8_t last_preset_row_scan_ = 0;
-  int64_t last_motion_us_ = 0;
+  ShownScreen drawn_;          // what the sixel picture shown was drawn from
+  ViewMotion motion_;
 };

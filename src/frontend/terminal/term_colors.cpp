@@ -2,17 +2,22 @@
 
 #include <cstring>
 
+#include "frontend/cell_view.h"
 #include "platform/text_colors.h"
 #include "platform/vga.h"
 
 namespace {
 
-// The 16 text colours of the VGA text mode as its BIOS loads them, on the DAC scale: the
-// colours a 16-colour terminal is taken to have.
+// The 16 text colours of the VGA text mode as its BIOS loads them, on the 0..255 scale:
+// the colours a 16-colour terminal is taken to have.
 struct TextColors {
   uint8_t rgb[16][3] = {};
   TextColors() {
-    for (int i = 0; i < 16; ++i) VgaDefaultDacColor(kDefaultAttrPalette[i], rgb[i]);
+    for (int i = 0; i < 16; ++i) {
+      uint8_t dac[3];
+      VgaDefaultDacColor(kDefaultAttrPalette[i], dac);
+      for (int channel = 0; channel < 3; ++channel) rgb[i][channel] = DacToRgb8(dac[channel]);
+    }
   }
 };
 const TextColors kVgaColors;
@@ -51,14 +56,10 @@ ColorMode ChooseColorMode(ColorChoice option, const char* colorterm, const char*
   return ColorMode::kAnsi16;
 }
 
-uint8_t DacLevelTo8Bit(uint8_t level) {
-  return static_cast<uint8_t>(((level & 0x3F) * 255 + 31) / 63);
-}
-
-uint32_t TermColor(ColorMode mode, const uint8_t dac[3]) {
-  int r = DacLevelTo8Bit(dac[0]);
-  int g = DacLevelTo8Bit(dac[1]);
-  int b = DacLevelTo8Bit(dac[2]);
+uint32_t TermColor(ColorMode mode, const uint8_t rgb[3]) {
+  const int r = rgb[0];
+  const int g = rgb[1];
+  const int b = rgb[2];
   switch (mode) {
     case ColorMode::kTrueColor:
       return static_cast<uint32_t>(r << 16 | g << 8 | b);
@@ -79,9 +80,8 @@ uint32_t TermColor(ColorMode mode, const uint8_t dac[3]) {
       uint32_t best = 0;
       int best_distance = 1 << 30;
       for (uint32_t i = 0; i < 16; ++i) {
-        int distance = Square(kVgaColors.rgb[i][0] - dac[0]) +
-                       Square(kVgaColors.rgb[i][1] - dac[1]) +
-                       Square(kVgaColors.rgb[i][2] - dac[2]);
+        int distance = Square(kVgaColors.rgb[i][0] - r) + Square(kVgaColors.rgb[i][1] - g) +
+                       Square(kVgaColors.rgb[i][2] - b);
         if (distance < best_distance) {
           best = i;
           best_distance = distance;

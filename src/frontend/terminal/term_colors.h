@@ -1,5 +1,6 @@
-// Colours of the text page in a terminal: the DAC colour of each text colour sent as
-// 24-bit colour, or the nearest colour a 256- or 16-colour terminal has.
+// Colours of the text page in a terminal: the colour of each text colour (the DAC's, on
+// the 0..255 scale every picture uses) sent as 24-bit colour, or the nearest colour a 256-
+// or 16-colour terminal has.
 #pragma once
 
 #include <cstdint>
@@ -12,13 +13,10 @@ enum class ColorMode { kTrueColor, kPalette256, kAnsi16 };
 // The mode for --colors=OPTION; auto looks at COLORTERM and TERM (either may be null).
 ColorMode ChooseColorMode(ColorChoice option, const char* colorterm, const char* term);
 
-// A DAC level (0..63) on the 0..255 scale of the terminal, rounded.
-uint8_t DacLevelTo8Bit(uint8_t level);
-
-// The terminal colour for a DAC colour (0..63 per channel): 0xRRGGBB for true colour,
-// the xterm palette index (16..255) for 256 colours, the standard VGA text colour (0..15)
-// nearest to it for 16 colours.
-uint32_t TermColor(ColorMode mode, const uint8_t dac[3]);
+// The terminal colour for a colour of the picture (0..255 per channel, see DacToRgb8):
+// 0xRRGGBB for true colour, the xterm palette index (16..255) for 256 colours, the
+// standard VGA text colour (0..15) nearest to it for 16 colours.
+uint32_t TermColor(ColorMode mode, const uint8_t rgb[3]);
 
 // Appends the SGR parameters (no CSI, no final m) that select the colour.
 void AppendSgrColor(std::string* out, ColorMode mode, uint32_t color, bool background);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "frontend/cell_view.h"
@@ -15,6 +16,7 @@
 #include "frontend/terminal/host_terminal.h"
 #include "frontend/terminal/key_parser.h"
 #include "frontend/terminal/kitty_renderer.h"
+#include "frontend/terminal/picture.h"
 #include "frontend/terminal/renderer.h"
 #include "frontend/terminal/sixel_renderer.h"
 #include "platform/clock.h"
@@ -24,42 +26,34 @@
 
 namespace {
 
-// How the picture reaches the terminal; chosen once, at start.
-enum class Picture { kCells, kKitty, kSixel };
-
-// The size of one character cell of the terminal in pixels, for the sixel picture: from
-// what the system says of the window, else from the terminal's own report, else the
-// adapter's own cell.
-void TerminalCellPx(int columns, int rows, const TerminalGraphics& found, int* width_px,
-                    int* height_px) {
+// The terminal of columns x rows cells, with the size of one cell in pixels (for the
+// sixel picture) from what the system says of the window, else from the terminal's own
+// report, else (none of them a size a terminal has) the adapter's own cell.
+TerminalSize SizeOf(int columns, int rows, const TerminalGraphics& found) {
+  TerminalSize size;
+  size.columns = columns;
+  size.rows = rows;
   int area_width_px = 0, area_height_px = 0;
-  if (!HostTerminalSizePx(&area_width_px, &area_height_px)) {
-    area_width_px = found.text_area_width_px;
-    area_height_px = found.text_area_height_px;
-  }
-  *width_px = columns > 0 ? area_width_px / columns : 0;
-  *height_px = rows > 0 ? area_height_px / rows : 0;
-  if (*width_px <= 0 || *height_px <= 0) {
-    *width_px = 9;
-    *height_px = kCellHeightPx;
-  }
+  if (HostTerminalSizePx(&area_width_px, &area_height_px) &&
+      CellSizeFromTextArea(area_width_px, area_height_px, columns, rows, &size.cell_width_px,
+                           &size.cell_height_px))
+    return size;
+  CellSizeFromTextArea(found.text_area_width_px, found.text_area_height_px, columns, rows,
+                       &size.cell_width_px, &size.cell_height_px);
+  return size;
 }
 
 class TerminalDisplay : public Display {
  public:
-  TerminalDisplay(ColorMode mode, Picture picture, int cell_width_px, int columns, int rows,
-                  const TerminalGraphics& found, std::string typed)
+  TerminalDisplay(ColorMode mode, std::unique_ptr<TerminalPicture> picture,
+                  const TerminalSize& size, const TerminalGraphics& found, std::string typed)
       : mode_(mode),
-        picture_(picture),
+        picture_(std::move(picture)),
+        size_(size),
         found_(found),
-        renderer_(mode, columns, rows),
-        kitty_(cell_width_px, columns, rows),
-        sixel_(mode, cell_width_px, columns, rows, 9, kCellHeightPx),
         typed_(std::move(typed)) {
-    if (picture_ == Picture::kSixel) ResizeSixels(columns, rows);
     // Every way out deletes the images the terminal holds.
-    if (picture_ == Picture::kKitty) HostTerminalSetLeaveExtra(kKittyLeaveSequence);
-    if (picture_ == Picture::kSixel) HostTerminalSetLeaveExtra(kSixelLeaveSequence);
+    HostTerminalSetLeaveExtra(picture_->LeaveSequence());
   }
 
   void Present(int64_t time_us) override {
@@ -71,24 +65,12 @@ class TerminalDisplay : public Display {
       return;
     }
     const CellView view = CaptureCellView(time_us);
-    const bool due =
-        shown_.NeedsPresent(view) || (picture_ == Picture::kSixel && sixel_.WantsRender(view));
-    if (!due) {
+    if (!shown_.NeedsPresent(view) && !picture_->WantsRender(view)) {
       FrameLogTtyBytes(0);
       return;
     }
     frame_.clear();
-    switch (picture_) {
-      case Picture::kCells:
-        renderer_.Render(view, &frame_);
-        break;
-      case Picture::kKitty:
-        kitty_.Render(view, TextPage, &frame_);
-        break;
-      case Picture::kSixel:
-        sixel_.Render(view, &frame_);
-        break;
-    }
+    picture_->Render(view, &frame_);
     HostTerminalSend(frame_);
     shown_.Shown(view);
     FrameLogTtyBytes(frame_.size());
@@ -138,35 +120,21 @@ class TerminalDisplay : public Display {
     bool redraw = false;
     if (HostTerminalTakeResized()) {
       int columns = 0, rows = 0;
-      if (HostTerminalSize(&columns, &rows)) {
-        renderer_.Resize(columns, rows);
-        kitty_.Resize(columns, rows);
-        if (picture_ == Picture::kSixel) ResizeSixels(columns, rows);
-      }
+      if (HostTerminalSize(&columns, &rows)) size_ = SizeOf(columns, rows, found_);
       redraw = true;
     }
-    if (HostTerminalTakeResumed()) {
-      // The images went with the leave sequence of the suspend: all is sent again.
-      renderer_.Invalidate();
-      kitty_.Invalidate();
-      sixel_.Invalidate();
-      redraw = true;
+    // After a suspend the images went with the leave sequence: all is sent again.
+    if (HostTerminalTakeResumed()) redraw = true;
+    if (redraw) {
+      picture_->Resize(size_);
+      shown_.Forget();
     }
-    if (redraw) shown_.Forget();
-  }
-
-  void ResizeSixels(int columns, int rows) {
-    int cell_width_px = 0, cell_height_px = 0;
-    TerminalCellPx(columns, rows, found_, &cell_width_px, &cell_height_px);
-    sixel_.Resize(columns, rows, cell_width_px, cell_height_px);
   }
 
   ColorMode mode_;
-  Picture picture_;
+  std::unique_ptr<TerminalPicture> picture_;  // chosen at start
+  TerminalSize size_;
   TerminalGraphics found_;
-  TerminalRenderer renderer_;
-  KittyRenderer kitty_;
-  SixelRenderer sixel_;
   std::string typed_;  // keys that came in while the terminal was asked
   ShownScreen shown_;
   KeyParser parser_;
@@ -209,7 +177,7 @@ Display* Unusable(const std::string& reason) {
 
 }  // namespace
 
-Display* CreateTerminalDisplay(ColorChoice colors, GraphicsChoice graphics, int cell_width_px) {
+Display* CreateTerminalDisplay(ColorChoice colors, GraphicsChoice graphics) {
   const char* hint = "; use --display=headless for automation";
   if (!isatty(STDIN_FILENO))
     return Unusable(std::string("standard input is not a terminal") + hint);
@@ -224,26 +192,33 @@ Display* CreateTerminalDisplay(ColorChoice colors, GraphicsChoice graphics, int 
     // Some pseudo-terminals report no size; trust the shell's idea of it, if any.
     const char* env_columns = std::getenv("COLUMNS");
     const char* env_rows = std::getenv("LINES");
-    columns = env_columns ? std::atoi(env_columns) : TerminalRenderer::kColumns;
-    rows = env_rows ? std::atoi(env_rows) : TerminalRenderer::kRows;
+    columns = env_columns ? std::atoi(env_columns) : kTextColumns;
+    rows = env_rows ? std::atoi(env_rows) : kTextRows;
+    if (columns > kMaxTerminalColumns) columns = kMaxTerminalColumns;
+    if (rows > kMaxTerminalRows) rows = kMaxTerminalRows;
   }
-  if (columns < TerminalRenderer::kColumns || rows < TerminalRenderer::kRows)
+  if (columns < kTextColumns || rows < kTextRows)
     return Unusable("the terminal is " + std::to_string(columns) + " x " + std::to_string(rows) +
                     ", smaller than the 80 x 25 screen");
   if (!HostTerminalEnter())
     return Unusable(std::string("cannot switch the terminal to raw mode") + hint);
   // The terminal is asked in raw mode, so that its replies are neither echoed nor held
   // back for a line end.
+  // The kitty picture and the cells need nothing of the answer when they are asked for.
   TerminalGraphics found;
   std::string typed;
-  if (graphics != GraphicsChoice::kCells) found = ProbeTerminal(kProbeTimeout_ms, &typed);
-  Picture picture = Picture::kCells;
+  if (graphics == GraphicsChoice::kAuto || graphics == GraphicsChoice::kSixel)
+    found = ProbeTerminal(kProbeTimeout_ms, &typed);
+  const ColorMode mode = ChooseColorMode(colors, std::getenv("COLORTERM"), term);
+  const TerminalSize size = SizeOf(columns, rows, found);
+  std::unique_ptr<TerminalPicture> picture;
   if (graphics == GraphicsChoice::kKitty || (graphics == GraphicsChoice::kAuto && found.kitty)) {
-    picture = Picture::kKitty;
+    picture = std::make_unique<KittyRenderer>(size);
   } else if (graphics == GraphicsChoice::kSixel ||
              (graphics == GraphicsChoice::kAuto && found.sixel)) {
-    picture = Picture::kSixel;
+    picture = std::make_unique<SixelRenderer>(mode, size);
+  } else {
+    picture = std::make_unique<TerminalRenderer>(mode, size);
   }
-  return new TerminalDisplay(ChooseColorMode(colors, std::getenv("COLORTERM"), term), picture,
-                             cell_width_px, columns, rows, found, std::move(typed));
+  return new TerminalDisplay(mode, std::move(picture), size, found, std::move(typed));
 }

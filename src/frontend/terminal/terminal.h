@@ -9,4 +9,4 @@
 // protocol or in sixels, and draws text cells where it does neither. When the terminal
 // cannot show the 80 x 25 screen, the front end still opens but says it cannot show text
 // (so the display check ends the run), and tells why on standard error when the run ends.
-Display* CreateTerminalDisplay(ColorChoice colors, GraphicsChoice graphics, int cell_width_px);
+Display* CreateTerminalDisplay(ColorChoice colors, GraphicsChoice graphics);

@@ -20,6 +20,7 @@
 #include "platform/exit_codes.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -77,11 +78,13 @@ class WindowDisplay : public Display {
       *error = kNoServer;
       return false;
     }
-    frame_width_px_ = FrameWidthPx(settings_.cell_width_px);
-    SDL_Rect usable = {0, 0, frame_width_px_, kScreenHeightPx};
+    // The adapter's picture as it stands when the window opens.
+    frame_width_px_ = VgaShownColumns() * VgaCellWidth_px();
+    frame_height_px_ = VgaShownScanLines();
+    SDL_Rect usable = {0, 0, frame_width_px_, frame_height_px_};
     if (Sdl.GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};
     const WindowGeometry geometry =
-        ChooseWindowGeometry(frame_width_px_, kScreenHeightPx, settings_.scale,
+        ChooseWindowGeometry(frame_width_px_, frame_height_px_, settings_.scale,
                              settings_.aspect_4_3, usable.w, usable.h);
     if (settings_.scale > 0 && geometry.scale != settings_.scale)
       std::fprintf(stderr, "vekview: --scale=%d is larger than the screen (%d x %d); scale %d\n",
@@ -103,13 +106,13 @@ class WindowDisplay : public Display {
     }
     // Whole-number scaling keeps every dot square and sharp.
     Sdl.SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    if (!frame_.Create(renderer_, frame_width_px_, kScreenHeightPx)) {
+    if (!frame_.Create(renderer_, frame_width_px_, frame_height_px_)) {
       *error = SdlReason("cannot make the frame texture");
       return false;
     }
     // The window may be made smaller than the picture at scale 1 only where the screen is.
     const WindowGeometry smallest =
-        ChooseWindowGeometry(frame_width_px_, kScreenHeightPx, 1, settings_.aspect_4_3, 0, 0);
+        ChooseWindowGeometry(frame_width_px_, frame_height_px_, 1, settings_.aspect_4_3, 0, 0);
     Sdl.SetWindowMinimumSize(window_, std::min(smallest.width_px, geometry.width_px),
                              std::min(smallest.height_px, geometry.height_px));
     PlaceInWindow();
@@ -155,12 +158,13 @@ class WindowDisplay : public Display {
   void Present(int64_t time_us) override {
     if (X11ConnectionLost()) return;
     const CellView view = CaptureCellView(time_us);
-    if (!NeedsPresent(view)) return;
-    RenderCellView(view, settings_.cell_width_px, &image_);
+    if (!shown_.NeedsPresent(view)) return;
+    RenderCellView(view, &image_);
+    if (image_.width_px != frame_width_px_ || image_.height_px != frame_height_px_)
+      FollowFrameSize();
     frame_.Upload(image_);
     Draw();
     shown_.Shown(view);
-    shown_cursor_ = CursorShown(view);
   }
 
   bool PollInput(int64_t timeout_us) override {
@@ -194,43 +198,27 @@ class WindowDisplay : public Display {
   }
 
  private:
-  struct CursorState {
-    bool drawn = false;
-    uint8_t start_line = 0;
-    uint8_t end_line = 0;
-    bool operator==(const CursorState&) const = default;
-  };
-
-  static CursorState CursorShown(const CellView& view) {
-    CursorState state;
-    state.drawn = view.cursor_visible && view.cursor_blink_on;
-    if (state.drawn) {
-      state.start_line = view.cursor_start_line;
-      state.end_line = view.cursor_end_line;
-    }
-    return state;
-  }
-
-  // Besides what every front end compares, the window shows the cursor's blink and shape.
-  bool NeedsPresent(const CellView& view) const {
-    return shown_.NeedsPresent(view) || !(CursorShown(view) == shown_cursor_);
-  }
-
-  // Where the picture goes in the window as it is now (resized, full screen or not). The
-  // 4:3 picture is first scaled by the whole number, then smoothed the rest of the way, so
-  // the rows stay even: its texture follows the scale.
+  // Where the picture goes in the window as it is now (resized, full screen or not, or a
+  // picture of another size from the adapter). The 4:3 picture is first scaled by the
+  // whole number, then smoothed the rest of the way, so the rows stay even: its texture
+  // follows the scale and the frame's size.
   void PlaceInWindow() {
     int width_px = 0, height_px = 0;
     if (Sdl.GetRendererOutputSize(renderer_, &width_px, &height_px) != 0) return;
     const PicturePlace place =
-        PlacePicture(frame_width_px_, kScreenHeightPx, settings_.aspect_4_3, width_px, height_px);
+        PlacePicture(frame_width_px_, frame_height_px_, settings_.aspect_4_3, width_px, height_px);
     picture_ = {place.x_px, place.y_px, place.width_px, place.height_px};
     if (!settings_.aspect_4_3 || !Sdl.RenderTargetSupported(renderer_)) return;
-    if (scaled_ != nullptr && scaled_scale_ == place.scale) return;
+    const int scaled_width_px = frame_width_px_ * place.scale;
+    const int scaled_height_px = frame_height_px_ * place.scale;
+    if (scaled_ != nullptr && scaled_width_px_ == scaled_width_px &&
+        scaled_height_px_ == scaled_height_px)
+      return;
     if (scaled_ != nullptr) Sdl.DestroyTexture(scaled_);
     scaled_ = Sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                frame_width_px_ * place.scale, kScreenHeightPx * place.scale);
-    scaled_scale_ = place.scale;
+                                scaled_width_px, scaled_height_px);
+    scaled_width_px_ = scaled_width_px;
+    scaled_height_px_ = scaled_height_px;
     if (scaled_ != nullptr) Sdl.SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
   }
 
@@ -349,6 +337,17 @@ class WindowDisplay : public Display {
     return notches > 0;
   }
 
+  // The adapter's picture changed size (another cell width, more columns shown): the
+  // window keeps its size and shows the new picture as any picture, at the largest whole
+  // scale that fits, centred.
+  void FollowFrameSize() {
+    frame_width_px_ = image_.width_px;
+    frame_height_px_ = image_.height_px;
+    frame_.Destroy();
+    if (!frame_.Create(renderer_, frame_width_px_, frame_height_px_)) return;
+    PlaceInWindow();
+  }
+
   void Destroy() {
     if (scaled_ != nullptr) Sdl.DestroyTexture(scaled_);
     frame_.Destroy();
@@ -368,12 +367,13 @@ class WindowDisplay : public Display {
   SDL_Renderer* renderer_ = nullptr;
   FrameTexture frame_;             // the frame as the adapter draws it
   SDL_Texture* scaled_ = nullptr;  // for 4:3: the frame at the whole-number scale
-  int scaled_scale_ = 0;           // the scale scaled_ was made for
-  SDL_Rect picture_ = {};          // where the picture goes in the window
+  int scaled_width_px_ = 0;        // the size scaled_ was made for
+  int scaled_height_px_ = 0;
+  SDL_Rect picture_ = {};  // where the picture goes in the window
   int frame_width_px_ = 0;
+  int frame_height_px_ = 0;
   FrameImage image_;
   ShownScreen shown_;
-  CursorState shown_cursor_;
   std::vector<Key> keys_;
   bool closed_by_user_ = false;  // the close button ended the run
 };

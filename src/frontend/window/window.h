@@ -7,8 +7,8 @@
 
 #include "platform/display.h"
 
+// The picture's size comes from the adapter (its shown columns, cell width and scan lines).
 struct WindowSettings {
-  int cell_width_px = 9;  // 8 or 9 dots per character cell
   int scale = 0;          // whole-number magnification; 0 = the largest that fits
   bool aspect_4_3 = false;
 };

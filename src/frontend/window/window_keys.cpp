@@ -64,25 +64,13 @@ bool MapKeyDown(SDL_Keycode sym, uint16_t modifiers, Key* key) {
 }
 
 void MapTextInput(const char* utf8, std::vector<Key>* keys) {
-  const auto* bytes = reinterpret_cast<const unsigned char*>(utf8);
-  while (*bytes != 0) {
-    char32_t code_point = *bytes;
-    int continuation = 0;
-    if (code_point >= 0xF0) {
-      code_point &= 0x07;
-      continuation = 3;
-    } else if (code_point >= 0xE0) {
-      code_point &= 0x0F;
-      continuation = 2;
-    } else if (code_point >= 0xC0) {
-      code_point &= 0x1F;
-      continuation = 1;
-    }
-    ++bytes;
-    for (; continuation > 0 && (*bytes & 0xC0) == 0x80; --continuation, ++bytes)
-      code_point = (code_point << 6) | (*bytes & 0x3F);
+  const std::string_view text(utf8);
+  size_t at = 0;
+  while (at < text.size()) {
+    const int32_t code_point = DecodeUtf8(text, &at);
     uint8_t ch = 0;
-    if (continuation == 0 && UnicodeToCp437(code_point, &ch)) keys->push_back(PlainKey(ch));
+    if (code_point >= 0 && UnicodeToCp437(static_cast<char32_t>(code_point), &ch))
+      keys->push_back(PlainKey(ch));
   }
 }
 

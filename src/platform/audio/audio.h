@@ -16,10 +16,11 @@
 void AudioUseCapture(const std::string& wav_path);
 bool AudioIsCapture();
 
-// Opens the output at rate_hz, or asks an open one for that rate. The capture output keeps
-// its rate once it has written anything, and the device may keep its own: AudioRateHz()
-// tells the rate the output really runs at. False with a one-line reason when there is no
-// output to be had (no sound device, a capture file that cannot be created).
+// Opens the output at rate_hz, or asks an open one for that rate. The device always runs at
+// the rate asked for (SDL converts the stream to whatever the hardware takes); the capture
+// output keeps its rate once it has written anything, since a WAV file has one rate, so
+// AudioRateHz() tells the rate the output really runs at. False with a one-line reason when
+// there is no output to be had (no sound device, a capture file that cannot be created).
 bool AudioOpen(uint32_t rate_hz, std::string* error);
 bool AudioIsOpen();
 uint32_t AudioRateHz();

@@ -19,6 +19,8 @@ inline constexpr int kDosInvalidDrive = 15;
 inline constexpr int kDosNotReady = 21;
 inline constexpr int kDosNoMoreFiles = 18;
 inline constexpr int kDosReadFault = 30;
+// The words of an error number as a message gives them: "access denied".
+const char* DosErrorText(int error);
 
 // File attributes.
 inline constexpr uint8_t kAttrReadOnly = 0x01;
@@ -61,6 +63,9 @@ int64_t DosDiskSize(int drive);
 std::string DosFullPath(std::string_view path);
 // The host path of an existing DOS path (file or directory), or empty with *error set.
 std::string DosHostPath(std::string_view path, int* error);
+// A DOS path as a message on the host names it: its host path, or its full DOS path when
+// it names nothing on the host (a file removed meanwhile).
+std::string DosPathForMessages(std::string_view path);
 // A host path (absolute, or relative to the host's working directory) as a DOS path:
 // the drive whose host directory holds it, then each component by its DOS name. Empty
 // when it lies outside every drive or does not exist; *why_not (when given) then tells
@@ -91,13 +96,23 @@ struct DosSearchRec {
   ~DosSearchRec();
 };
 
+// What a search tells of each match besides its name.
+enum DosFindDetail : uint8_t {
+  kDosFindAll,    // Attr, Size and Time as DOS gives them
+  // Attr without its read-only bit, Size and Time 0: what tells a directory from a file
+  // and decides which entries qualify. The host's listing of a directory says that much of
+  // most entries, so they are not looked at one by one.
+  kDosFindKinds,
+};
+
 // First match of a mask (may hold a directory part and the wildcards * and ?) with the
 // DOS attribute rules: ordinary, read-only and archived entries always qualify; hidden,
 // system and directory entries only when their bit is in attr; volume labels only when
 // attr is exactly kAttrVolume. "." and ".." are found in subdirectories.
 // Returns kDosOk, kDosPathNotFound, kDosInvalidDrive, kDosAccessDenied (a directory that
 // cannot be read) or kDosNoMoreFiles (nothing matches).
-int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec);
+int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec,
+                 DosFindDetail detail = kDosFindAll);
 // Next match; kDosNoMoreFiles when there is none.
 int DosFindNext(DosSearchRec& rec);
 // Attributes of one named entry (no wildcards); kDosOk or an error.
@@ -139,6 +154,10 @@ struct DosFile {
 };
 
 int DosOpenRead(std::string_view path, DosFile& file);  // kDosOk or an error
+// A host file opened by its host path, outside the drives: for the files the program is
+// given from the host as such (a user's own settings file, an art file to export), which
+// need not lie on any drive. The same rules as DosOpenRead: ordinary files only.
+int DosOpenHostFile(const std::string& host_path, DosFile& file);
 // How many host files DosOpenRead has opened since the program started; for
 // tests and benchmarks that check how often the program reads a file.
 uint64_t DosFilesOpened();
@@ -160,6 +179,7 @@ struct DosTextFile {
 };
 
 int DosTextOpen(std::string_view path, DosTextFile& text);
+int DosTextOpenHostFile(const std::string& host_path, DosTextFile& text);
 bool DosTextEof(DosTextFile& text);
 // True at a line end: the next character is CR, or the text is at its end.
 bool DosTextEoln(DosTextFile& text);

@@ -238,6 +238,11 @@ std::string DosHostPath(std::string_view path, int* error) {
   return result == kDosOk ? host : std::string{};
 }
 
+std::string DosPathForMessages(std::string_view path) {
+  const std::string host = DosHostPath(path, nullptr);
+  return host.empty() ? DosFullPath(path) : host;
+}
+
 std::string DosDriveHostDir(int drive) {
   return DosDriveHost(drive);
 }
@@ -297,16 +302,20 @@ std::string DosPathFromHost(const std::string& host_path, std::string* why_not) 
     const std::string name = canonical.substr(start, end - start);
     start = end + 1;
     if (name.empty()) continue;
-    int error = kDosOk;
-    const std::shared_ptr<const DosDirTable> table = DosReadDirTable(host_dir, &error);
-    const DosDirEntry* entry = table ? table->FindHost(name) : nullptr;
-    if (entry == nullptr || entry->dos_name.empty()) {
+    if (DosPlainName(name) && DosHostHoldsPlainName(host_dir, name)) {
+      path.parts.push_back(name);
+    } else {
       // Its DOS name depends on the other names of its directory.
-      if (error == kDosAccessDenied)
-        reason = "is in a directory that cannot be listed (" + host_dir + ")";
-      return {};
+      int error = kDosOk;
+      const std::shared_ptr<const DosDirTable> table = DosReadDirTable(host_dir, &error);
+      const DosDirEntry* entry = table ? table->FindHost(name) : nullptr;
+      if (entry == nullptr || entry->dos_name.empty()) {
+        if (error == kDosAccessDenied)
+          reason = "is in a directory that cannot be listed (" + host_dir + ")";
+        return {};
+      }
+      path.parts.push_back(entry->dos_name);
     }
-    path.parts.push_back(entry->dos_name);
     host_dir = (host_dir == "/" ? "" : host_dir) + "/" + name;
   }
   reason.clear();

@@ -53,6 +53,11 @@ int DosOpenRead(std::string_view path, DosFile& file) {
   int error = kDosOk;
   const std::string host = DosHostPath(path, &error);
   if (error != kDosOk) return error;
+  return DosOpenHostFile(host, file);
+}
+
+int DosOpenHostFile(const std::string& host, DosFile& file) {
+  file.fd = -1;
   // Opened without blocking, so a fifo cannot hang the program; only ordinary files are
   // read. DOS answers access denied for a directory, and so it does here for the rest.
   const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
@@ -104,6 +109,11 @@ void DosClose(DosFile& file) {
 int DosTextOpen(std::string_view path, DosTextFile& text) {
   DosTextClose(text);
   return DosOpenRead(path, text.file);
+}
+
+int DosTextOpenHostFile(const std::string& host_path, DosTextFile& text) {
+  DosTextClose(text);
+  return DosOpenHostFile(host_path, text.file);
 }
 
 bool DosTextEof(DosTextFile& text) {

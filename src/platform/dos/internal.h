@@ -61,11 +61,21 @@ std::string DosExactName(std::string_view host_name);
 // extension, spaces and extra dots dropped, characters DOS does not allow as "_".
 void DosAliasBasis(std::string_view host_name, std::string* base, std::string* ext);
 
+// What the listing of a host directory says an entry is. A link, or an entry of a file
+// system whose listing gives no kinds, has to be looked at to tell.
+enum DosHostKind : uint8_t {
+  kHostUnknown = 0,
+  kHostDirectory,
+  kHostFile,   // an ordinary file
+  kHostOther,  // a socket, a device or a fifo
+};
+
 // One entry of a host directory with the DOS name it goes by.
 struct DosDirEntry {
   std::string_view host_name;  // inside DosDirTable::host_names, followed by a NUL
   std::string dos_name;
   DosFcbName fcb{};
+  DosHostKind kind = kHostUnknown;
 };
 
 // What a look at one entry found: enough for its DOS attributes, size and date. A searcher
@@ -87,9 +97,9 @@ struct DosDirTable {
   std::string host_names;  // every host name, each followed by a NUL
   std::vector<DosDirEntry> entries;
   // The entries by DOS name: open addressing over entry indices (index + 1, 0 for a free
-  // slot), twice as many slots as entries, so a large directory costs no allocation per
-  // name.
-  std::vector<uint32_t> name_slots;
+  // slot, the name's hash beside it), twice as many slots as entries, so a large directory
+  // costs no allocation per name.
+  std::vector<uint64_t> name_slots;
   // One per entry once a search has looked at any; remembered with the table.
   mutable std::vector<DosEntryLook> looks;
   const DosDirEntry* Find(std::string_view dos_name) const;
@@ -101,9 +111,16 @@ struct DosDirTable {
 
 // Gives each host name its DOS name: valid names claim their own upper-case form first
 // (in host-name order), the rest get NAME~N.EXT with the smallest free N. packed_names
-// holds the host names, each followed by a NUL.
-void DosAssignNames(std::string packed_names, DosDirTable* table);
+// holds the host names, each followed by a NUL; kinds (when not empty) the kind of each,
+// in the same order.
+void DosAssignNames(std::string packed_names, const std::vector<DosHostKind>& kinds,
+                    DosDirTable* table);
 void DosAssignNames(const std::vector<std::string>& host_names, DosDirTable* table);
+
+// True for a name that is its own DOS name whatever else its directory holds: a valid 8.3
+// name in plain upper case (ASCII only). Every other host spelling of the same DOS name
+// (lower case, an accented letter) sorts after it, so it claims the name first.
+bool DosPlainName(std::string_view name);
 
 // ---- Directory tables (tables.cpp) -------------------------------------------------
 
@@ -114,8 +131,23 @@ std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, 
 // Forgets every remembered table (the benchmark uses it to measure a cold listing) and
 // goes back to the usual trust delay.
 void DosForgetDirTables();
+// How many host directories have been read in full since the program started; for tests
+// and benchmarks that check when a name needs its directory's table.
+uint64_t DosDirTablesRead();
 // How long after its last change a directory's table may be remembered; for tests.
 void DosSetTableTrustDelay(int64_t delay_ns);
+// For tests: false reads every directory as a file system that tells no kinds in its
+// listing does, so that every entry is looked at; it stays so until set back. Forgets
+// every remembered table.
+void DosUseListedKinds(bool use);
+
+// True when host_dir holds an entry spelled exactly name, a plain DOS name
+// (DosPlainName), which then is that entry's DOS name: found by looking the name up,
+// without reading the directory. False when it is missing or in doubt: the directory
+// cannot be read (its listing would fail, so the name is not found either), or the same
+// entry answers to the name in lower case too (a file system that ignores case, where the
+// entry's own spelling may differ). The caller then goes by the directory's name table.
+bool DosHostHoldsPlainName(const std::string& host_dir, std::string_view name);
 
 // Walks from the root of path.drive through the first count parts, each a directory.
 // Gives the host directory, or an error: kDosInvalidDrive, kDosPathNotFound (a part that

@@ -2,6 +2,7 @@
 // (UTF-8) names, the 11-character directory-entry form and wildcard matching, and the
 // NAME~N.EXT aliases for host names DOS cannot hold.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -30,52 +31,20 @@ int Cp437FromCodePoint(char32_t cp) {
   return ch;
 }
 
-// Decodes one UTF-8 sequence at text[*pos]; advances *pos. Returns the code point, or -1
-// for a byte that does not begin a valid sequence (then *pos moves by one byte).
-int32_t DecodeUtf8(std::string_view text, size_t* pos) {
-  const auto byte = [&](size_t i) { return static_cast<uint8_t>(text[i]); };
-  const uint8_t lead = byte(*pos);
-  size_t length = 0;
-  char32_t cp = 0;
-  char32_t min_cp = 0;
-  if (lead < 0x80) {
-    ++*pos;
-    return lead;
-  } else if ((lead & 0xE0) == 0xC0) {
-    length = 2, cp = lead & 0x1Fu, min_cp = 0x80;
-  } else if ((lead & 0xF0) == 0xE0) {
-    length = 3, cp = lead & 0x0Fu, min_cp = 0x800;
-  } else if ((lead & 0xF8) == 0xF0) {
-    length = 4, cp = lead & 0x07u, min_cp = 0x10000;
-  } else {
-    ++*pos;
-    return -1;
-  }
-  if (*pos + length > text.size()) {
-    ++*pos;
-    return -1;
-  }
-  for (size_t i = 1; i < length; ++i) {
-    const uint8_t next = byte(*pos + i);
-    if ((next & 0xC0) != 0x80) {
-      ++*pos;
-      return -1;
-    }
-    cp = (cp << 6) | (next & 0x3Fu);
-  }
-  if (cp < min_cp || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-    ++*pos;
-    return -1;
-  }
-  *pos += length;
-  return static_cast<int32_t>(cp);
-}
+// The characters DOS allows in a name: letters, digits, 80h to FFh and the marks below.
+// Asked for every character of every name of a directory, so taken from a table.
+constexpr std::array<bool, 256> kDosNameChars = [] {
+  std::array<bool, 256> allowed{};
+  for (int ch = 0x80; ch < 0x100; ++ch) allowed[static_cast<size_t>(ch)] = true;
+  for (int ch = 'A'; ch <= 'Z'; ++ch) allowed[static_cast<size_t>(ch)] = true;
+  for (int ch = '0'; ch <= '9'; ++ch) allowed[static_cast<size_t>(ch)] = true;
+  for (const char* ch = "!#$%&'()-@^_`{}~"; *ch != '\0'; ++ch)
+    allowed[static_cast<uint8_t>(*ch)] = true;
+  return allowed;
+}();
 
-// Characters DOS allows in a name besides letters, digits and 80h to FFh.
 bool DosNameChar(uint8_t ch) {
-  if (ch >= 0x80) return true;
-  if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) return true;
-  return ch != 0 && std::strchr("!#$%&'()-@^_`{}~", ch) != nullptr;
+  return kDosNameChars[ch];
 }
 
 // The host name in code page 437, upper-cased: each character that converts exactly is
@@ -202,9 +171,21 @@ bool DosValidName(std::string_view dos_name) {
 std::string DosExactName(std::string_view host_name) {
   // Most long names fail on their length or a blank; tell them before converting.
   size_t characters = 0;
+  bool ascii = true;
   for (char ch : host_name) {
-    if (ch == ' ') return {};
-    if ((static_cast<uint8_t>(ch) & 0xC0) != 0x80 && ++characters > 12) return {};
+    const auto byte = static_cast<uint8_t>(ch);
+    if (byte == ' ') return {};
+    ascii = ascii && byte < 0x80;
+    if ((byte & 0xC0) != 0x80 && ++characters > 12) return {};
+  }
+  if (ascii) {  // most host names: each byte its own character
+    std::string name(host_name);
+    for (char& ch : name) {
+      const auto byte = static_cast<uint8_t>(ch);
+      if (byte < 0x20 || byte == 0x7F) return {};  // control characters have no form
+      ch = static_cast<char>(DosUpperChar(byte));
+    }
+    return DosValidName(name) ? name : std::string{};
   }
   bool exact = false;
   std::string name = ToUpperCp437(host_name, &exact);
@@ -232,52 +213,93 @@ uint32_t NameHash(std::string_view name) {
   return hash;
 }
 
+// A slot of the name table: the entry's index + 1 in the low half (0 for a free slot), the
+// name's hash in the high half, so a probe compares names only when their hashes agree.
+uint64_t Slot(uint32_t hash, uint32_t index) {
+  return static_cast<uint64_t>(hash) << 32 | (index + 1);
+}
+uint32_t HolderOf(uint64_t slot) {
+  return static_cast<uint32_t>(slot);
+}
+
 // Gives entry index the DOS name unless another entry has it already.
 bool ClaimName(DosDirTable* table, std::string name, uint32_t index) {
   const size_t mask = table->name_slots.size() - 1;
-  for (size_t slot = NameHash(name) & mask;; slot = (slot + 1) & mask) {
-    const uint32_t holder = table->name_slots[slot];
-    if (holder == 0) {
-      table->name_slots[slot] = index + 1;
+  const uint32_t hash = NameHash(name);
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint64_t held = table->name_slots[slot];
+    if (held == 0) {
+      table->name_slots[slot] = Slot(hash, index);
       table->entries[index].dos_name = std::move(name);
       return true;
     }
-    if (table->entries[holder - 1].dos_name == name) return false;
+    if (held >> 32 == hash && table->entries[HolderOf(held) - 1].dos_name == name) return false;
   }
 }
 
-// Byte order of the names. Names in one directory often share a long beginning (a
-// collection's common prefix), so each name is first keyed by the eight bytes that
-// follow the prefix all of them share, and only equal keys compare the rest.
-void SortNames(std::vector<std::string_view>* names) {
-  if (names->size() < 2) return;
-  const std::string_view first = names->front();
-  size_t common = first.size();
-  for (std::string_view name : *names) {
-    if (name.size() >= common && std::memcmp(name.data(), first.data(), common) == 0) continue;
-    size_t i = 0;
-    while (i < common && i < name.size() && name[i] == first[i]) ++i;
-    common = i;
+struct HostName {
+  std::string_view name;
+  DosHostKind kind = kHostUnknown;
+};
+
+struct KeyedName {
+  uint64_t key;    // eight bytes of the name from the place the sort has reached
+  uint32_t index;  // of the name in the list being sorted
+};
+
+// The length of the beginning that all names of a range share, given that they share
+// the first `offset` bytes.
+size_t SharedLength(const std::vector<HostName>& names, const KeyedName* begin,
+                    const KeyedName* end, size_t offset) {
+  const std::string_view first = names[begin->index].name;
+  size_t shared = first.size();
+  for (const KeyedName* item = begin + 1; item != end && shared > offset; ++item) {
+    const std::string_view name = names[item->index].name;
+    size_t i = offset;
+    while (i < shared && i < name.size() && name[i] == first[i]) ++i;
+    shared = i;
   }
-  struct Keyed {
-    uint64_t key;
-    std::string_view name;
-  };
-  std::vector<Keyed> keyed;
-  keyed.reserve(names->size());
-  for (std::string_view name : *names) {
+  return std::max(shared, offset);
+}
+
+// Sorts names that share their first `offset` bytes: past the beginning they all share,
+// by the eight bytes that follow, then each run of names that agree on those by the next
+// eight, and so on. Names in one directory often share long beginnings (a collection's
+// common prefix, a numbered series), and so are told apart a few bytes at a time instead
+// of by comparing them from their start.
+void SortFrom(const std::vector<HostName>& names, KeyedName* begin, KeyedName* end,
+              size_t offset) {
+  offset = SharedLength(names, begin, end, offset);
+  for (KeyedName* item = begin; item != end; ++item) {
+    const std::string_view name = names[item->index].name;
     uint64_t key = 0;
     for (size_t i = 0; i < 8; ++i) {
-      const size_t at = common + i;
+      const size_t at = offset + i;
       key = key << 8 | (at < name.size() ? static_cast<uint8_t>(name[at]) : 0u);
     }
-    keyed.push_back({key, name});
+    item->key = key;
   }
-  std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
-    if (a.key != b.key) return a.key < b.key;
-    return a.name < b.name;
-  });
-  for (size_t i = 0; i < keyed.size(); ++i) (*names)[i] = keyed[i].name;
+  std::sort(begin, end, [](const KeyedName& a, const KeyedName& b) { return a.key < b.key; });
+  // Names hold no NUL, so two names with the same key either both go on past it or are
+  // the same name.
+  for (KeyedName* run = begin; run != end;) {
+    KeyedName* run_end = run + 1;
+    while (run_end != end && run_end->key == run->key) ++run_end;
+    if (run_end - run > 1) SortFrom(names, run, run_end, offset + 8);
+    run = run_end;
+  }
+}
+
+// Byte order of the names.
+void SortNames(std::vector<HostName>* names) {
+  if (names->size() < 2) return;
+  std::vector<KeyedName> keyed(names->size());
+  for (size_t i = 0; i < keyed.size(); ++i) keyed[i].index = static_cast<uint32_t>(i);
+  SortFrom(*names, keyed.data(), keyed.data() + keyed.size(), 0);
+  std::vector<HostName> sorted;
+  sorted.reserve(names->size());
+  for (const KeyedName& item : keyed) sorted.push_back((*names)[item.index]);
+  *names = std::move(sorted);
 }
 
 }  // namespace
@@ -285,10 +307,12 @@ void SortNames(std::vector<std::string_view>* names) {
 const DosDirEntry* DosDirTable::Find(std::string_view dos_name) const {
   if (name_slots.empty()) return nullptr;
   const size_t mask = name_slots.size() - 1;
-  for (size_t slot = NameHash(dos_name) & mask;; slot = (slot + 1) & mask) {
-    const uint32_t holder = name_slots[slot];
-    if (holder == 0) return nullptr;
-    if (entries[holder - 1].dos_name == dos_name) return &entries[holder - 1];
+  const uint32_t hash = NameHash(dos_name);
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint64_t held = name_slots[slot];
+    if (held == 0) return nullptr;
+    const DosDirEntry& entry = entries[HolderOf(held) - 1];
+    if (held >> 32 == hash && entry.dos_name == dos_name) return &entry;
   }
 }
 
@@ -299,18 +323,28 @@ const DosDirEntry* DosDirTable::FindHost(std::string_view host_name) const {
   return it != entries.end() && it->host_name == host_name ? &*it : nullptr;
 }
 
+bool DosPlainName(std::string_view name) {
+  for (char ch : name) {
+    if (static_cast<uint8_t>(ch) >= 0x80) return false;
+  }
+  return DosValidName(name);
+}
+
 void DosAssignNames(const std::vector<std::string>& host_names, DosDirTable* table) {
   std::string packed;
   for (const std::string& name : host_names) packed.append(name).push_back('\0');
-  DosAssignNames(std::move(packed), table);
+  DosAssignNames(std::move(packed), {}, table);
 }
 
-void DosAssignNames(std::string packed_names, DosDirTable* table) {
+void DosAssignNames(std::string packed_names, const std::vector<DosHostKind>& kinds,
+                    DosDirTable* table) {
   table->host_names = std::move(packed_names);
-  std::vector<std::string_view> host_names;
+  std::vector<HostName> host_names;
   for (size_t start = 0; start < table->host_names.size();) {
     const size_t end = table->host_names.find('\0', start);
-    host_names.emplace_back(table->host_names.data() + start, end - start);
+    const DosHostKind kind = host_names.size() < kinds.size() ? kinds[host_names.size()]
+                                                               : kHostUnknown;
+    host_names.push_back({{table->host_names.data() + start, end - start}, kind});
     start = end + 1;
   }
   SortNames(&host_names);
@@ -322,7 +356,8 @@ void DosAssignNames(std::string packed_names, DosDirTable* table) {
   // Valid names first, so an alias never takes a name that a file carries itself.
   for (size_t i = 0; i < host_names.size(); ++i) {
     DosDirEntry& entry = table->entries[i];
-    entry.host_name = host_names[i];
+    entry.host_name = host_names[i].name;
+    entry.kind = host_names[i].kind;
     std::string exact = DosExactName(entry.host_name);
     if (!exact.empty()) ClaimName(table, std::move(exact), static_cast<uint32_t>(i));
   }

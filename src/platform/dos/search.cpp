@@ -20,6 +20,10 @@ struct DosSearchState {
   std::shared_ptr<const DosDirTable> table;
   DosFcbName mask{};
   uint8_t attr = 0;
+  DosFindDetail detail = kDosFindAll;
+  // The kinds the directory's listing gives stand for what a look would find. Not so in a
+  // directory that cannot be searched: there every look fails.
+  bool listed_kinds = true;
   size_t candidate = 0;  // next index: "." and ".." first (below a root), then the table
   size_t batch = 8;
   struct Found {
@@ -33,6 +37,9 @@ struct DosSearchState {
 };
 
 namespace {
+
+// The attributes that a search takes only when they are asked for.
+constexpr uint8_t kSpecial = kAttrHidden | kAttrSystem | kAttrDirectory;
 
 uint32_t PackLocalTime(time_t host_time);
 
@@ -124,6 +131,23 @@ DosEntryLook LookAt(int dir_fd, const char* path) {
   return look;
 }
 
+bool HiddenName(std::string_view host_name) {
+  return !host_name.empty() && host_name[0] == '.' && host_name != "." && host_name != "..";
+}
+
+// The attributes that the kind of an entry gives, as AttributesOf finds them from a look
+// before the read-only bit.
+uint8_t KindAttr(DosHostKind kind) {
+  switch (kind) {
+    case kHostDirectory:
+      return kAttrDirectory;
+    case kHostFile:
+      return kAttrArchive;
+    default:
+      return kAttrSystem;
+  }
+}
+
 // Attributes of a host entry as DOS shows them. An entry that cannot be looked at (a
 // dangling link, a link loop) counts as a system file, as do sockets, devices and fifos,
 // so that ordinary searches pass them by.
@@ -148,8 +172,16 @@ HostEntry AttributesOf(const DosEntryLook& look, std::string_view host_name,
     }
     if (!Writable(st, who)) entry.attr |= kAttrReadOnly;
   }
-  if (!host_name.empty() && host_name[0] == '.' && host_name != "." && host_name != "..") {
-    entry.attr |= kAttrHidden;
+  if (HiddenName(host_name)) entry.attr |= kAttrHidden;
+  return entry;
+}
+
+// What a search of the given detail reports of an entry.
+HostEntry Reported(HostEntry entry, DosFindDetail detail) {
+  if (detail == kDosFindKinds) {
+    entry.attr &= static_cast<uint8_t>(~kAttrReadOnly);
+    entry.size = 0;
+    entry.time = 0;
   }
   return entry;
 }
@@ -159,19 +191,30 @@ HostEntry HostAttributes(int dir_fd, const char* path, std::string_view host_nam
   return AttributesOf(LookAt(dir_fd, path), host_name, who);
 }
 
-// Looks at the next batch of candidates and keeps those that the mask and the attributes
-// let through.
+// Takes the next batch of candidates that the mask and the attributes let through. An
+// entry whose kind the listing gives is passed over or taken on that alone, and looked at
+// only when the search reports everything of it; links and entries of unknown kind are
+// looked at to tell what they are.
 void LookAhead(DosSearchState& state) {
   state.found.clear();
   state.found_pos = 0;
   const size_t dots = state.parent_host_dir.empty() ? 0 : 2;
   const size_t count = dots + state.table->entries.size();
   if (state.candidate >= count) return;
-  const HostIdentity who = WhoWeAre(state.host_dir);
+  // Asked for when the first look's read-only bit is wanted.
+  HostIdentity who;
+  bool know_who = false;
+  const auto identity = [&]() -> const HostIdentity& {
+    if (!know_who) {
+      who = WhoWeAre(state.host_dir);
+      know_who = true;
+    }
+    return who;
+  };
+  const bool everything = state.detail == kDosFindAll;
+  // Made the first time an entry is looked at: a search for kinds may need none.
   std::vector<DosEntryLook>& looks = state.table->looks;
-  if (looks.size() != state.table->entries.size()) looks.assign(state.table->entries.size(), {});
   int dir_fd = -1;  // opened when an entry is first looked at
-  constexpr uint8_t kSpecial = kAttrHidden | kAttrSystem | kAttrDirectory;
   for (; state.candidate < count && state.found.size() < state.batch; ++state.candidate) {
     std::string_view name;
     HostEntry host;
@@ -179,28 +222,57 @@ void LookAhead(DosSearchState& state) {
       name = state.candidate == 0 ? "." : "..";
       if (!DosFcbMatch(state.mask, DosFcbFromName(name))) continue;
       const std::string& path = state.candidate == 0 ? state.host_dir : state.parent_host_dir;
-      host = HostAttributes(AT_FDCWD, path.c_str(), name, who);
+      if (everything) {
+        host = HostAttributes(AT_FDCWD, path.c_str(), name, identity());
+      } else {
+        host.attr = kAttrDirectory;
+      }
     } else {
       const size_t index = state.candidate - dots;
       const DosDirEntry& entry = state.table->entries[index];
       if (entry.dos_name.empty() || !DosFcbMatch(state.mask, entry.fcb)) continue;
       name = entry.dos_name;
-      DosEntryLook& look = looks[index];
-      if (!look.looked) {
-        if (dir_fd < 0) dir_fd = open(state.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-        if (dir_fd >= 0) {
-          look = LookAt(dir_fd, entry.host_name.data());
-        } else {
-          look = LookAt(AT_FDCWD, DosHostJoin(state.host_dir, entry.host_name).c_str());
+      const uint8_t hidden = HiddenName(entry.host_name) ? kAttrHidden : 0;
+      if ((hidden & ~state.attr) != 0) continue;
+      const DosHostKind kind = state.listed_kinds ? entry.kind : kHostUnknown;
+      if (kind != kHostUnknown && (KindAttr(kind) & kSpecial & ~state.attr) != 0) continue;
+      if (kind != kHostUnknown && !everything) {
+        host.attr = static_cast<uint8_t>(KindAttr(kind) | hidden);
+      } else {
+        if (looks.size() != state.table->entries.size())
+          looks.assign(state.table->entries.size(), {});
+        DosEntryLook& look = looks[index];
+        if (!look.looked) {
+          if (dir_fd < 0)
+            dir_fd = open(state.host_dir.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+          if (dir_fd >= 0) {
+            look = LookAt(dir_fd, entry.host_name.data());
+          } else {
+            look = LookAt(AT_FDCWD, DosHostJoin(state.host_dir, entry.host_name).c_str());
+          }
         }
+        // Without the read-only bit in the report, whose entry it is does not matter.
+        static const HostIdentity kAnyone;
+        host = AttributesOf(look, entry.host_name, everything ? identity() : kAnyone);
       }
-      host = AttributesOf(look, entry.host_name, who);
     }
     if ((host.attr & kSpecial & ~state.attr) != 0) continue;
+    host = Reported(host, state.detail);
     state.found.push_back({name, host.attr, host.size, host.time});
   }
   if (dir_fd >= 0) close(dir_fd);
   state.batch = std::min<size_t>(state.batch * 4, 1024);
+}
+
+// The DOS name that a mask without wildcards stands for: its fields as they match,
+// without their blanks ("TOWERXXXX.ANSI" matches TOWERXXX.ANS).
+std::string NameOfMask(const DosFcbName& mask) {
+  std::string name(mask.data(), 8);
+  while (!name.empty() && name.back() == ' ') name.pop_back();
+  std::string ext(mask.data() + 8, 3);
+  while (!ext.empty() && ext.back() == ' ') ext.pop_back();
+  if (!ext.empty()) name += '.' + ext;
+  return name;
 }
 
 int Advance(DosSearchRec& rec) {
@@ -222,7 +294,7 @@ int Advance(DosSearchRec& rec) {
 
 DosSearchRec::~DosSearchRec() = default;
 
-int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec) {
+int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec, DosFindDetail detail) {
   rec.state.reset();
   size_t split = mask.rfind('\\');
   if (split == std::string_view::npos)
@@ -239,14 +311,32 @@ int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec) {
   if (name.empty()) return kDosPathNotFound;
   // No drive carries a volume label.
   if (attr == kAttrVolume) return kDosNoMoreFiles;
+  const std::string upper = DosUpperCase(name);
+  state->mask = DosFcbFromMask(upper);
+  // One plain name, which the directory holds spelled so, is found without its table.
+  const std::string single = NameOfMask(state->mask);
+  if (upper.find_first_of("*?") == std::string::npos && upper != "." && upper != ".." &&
+      DosPlainName(single) && DosHostHoldsPlainName(state->host_dir, single)) {
+    const std::string host_path = DosHostJoin(state->host_dir, single);
+    HostEntry host =
+        HostAttributes(AT_FDCWD, host_path.c_str(), single, WhoWeAre(state->host_dir));
+    if ((host.attr & kSpecial & ~attr) != 0) return kDosNoMoreFiles;
+    host = Reported(host, detail);
+    rec.Name = single;
+    rec.Attr = host.attr;
+    rec.Size = host.size;
+    rec.Time = host.time;
+    return kDosOk;
+  }
   state->table = DosReadDirTable(state->host_dir, &error);
   if (state->table == nullptr) return error;
   if (!path.parts.empty()) {
     const size_t slash = state->host_dir.rfind('/');
     state->parent_host_dir = slash == 0 ? "/" : state->host_dir.substr(0, slash);
   }
-  state->mask = DosFcbFromMask(DosUpperCase(name));
   state->attr = attr;
+  state->detail = detail;
+  state->listed_kinds = faccessat(AT_FDCWD, state->host_dir.c_str(), X_OK, AT_EACCESS) == 0;
   rec.state = std::move(state);
   const int result = Advance(rec);
   if (result != kDosOk) rec.state.reset();

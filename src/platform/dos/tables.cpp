@@ -1,7 +1,9 @@
 // The name tables of host directories, remembered while a directory stays unchanged, and
 // the walk from a drive root through them to a directory or an entry.
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -18,10 +20,14 @@ namespace {
 // leave the time stamp as it was. Both times are the host's wall clock, the one the file
 // system stamps with; the program's own clock has no part in this.
 constexpr int64_t kTrustDelay_ns = 2'000'000'000;
-constexpr size_t kCachedTables = 16;
+// The tables remembered: the directories of a start (the search path and the ways to the
+// program and the start directory) and of a browse, within a bound on their entries.
+constexpr size_t kCachedTables = 64;
+constexpr size_t kCachedEntries = 500'000;
 
+// Tables are found by the directory itself, so two paths to one directory (a link on the
+// search path, such as /bin to /usr/bin) share one.
 struct CachedTable {
-  std::string host_dir;
   dev_t device = 0;
   ino_t inode = 0;
   int64_t mtime_ns = 0;
@@ -38,6 +44,8 @@ struct TableCache {
 };
 
 TableCache Cache;
+bool UseListedKinds = true;
+uint64_t TablesRead = 0;
 
 int64_t Nanoseconds(const timespec& ts) {
   return static_cast<int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
@@ -47,6 +55,37 @@ int64_t NowNs() {
   timespec ts{};
   clock_gettime(CLOCK_REALTIME, &ts);
   return Nanoseconds(ts);
+}
+
+DosHostKind KindOf(unsigned char type) {
+  switch (type) {
+    case DT_DIR:
+      return kHostDirectory;
+    case DT_REG:
+      return kHostFile;
+    case DT_FIFO:
+    case DT_SOCK:
+    case DT_CHR:
+    case DT_BLK:
+      return kHostOther;
+    default:  // a link (only its target tells) or a file system that does not say
+      return kHostUnknown;
+  }
+}
+
+// Forgets the least recently used tables beyond the bounds; the one used last stays.
+void ForgetLeastUsed() {
+  size_t entries = 0;
+  for (const CachedTable& cached : Cache.tables) entries += cached.table->entries.size();
+  while (Cache.tables.size() > 1 &&
+         (Cache.tables.size() > kCachedTables || entries > kCachedEntries)) {
+    auto oldest = Cache.tables.begin();
+    for (auto it = Cache.tables.begin(); it != Cache.tables.end(); ++it) {
+      if (it->last_use < oldest->last_use) oldest = it;
+    }
+    entries -= oldest->table->entries.size();
+    Cache.tables.erase(oldest);
+  }
 }
 
 int StatError(int host_errno) {
@@ -61,6 +100,25 @@ std::string DosHostJoin(const std::string& dir, std::string_view name) {
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
   return path;
+}
+
+const char* DosErrorText(int error) {
+  switch (error) {
+    case kDosFileNotFound:
+      return "file not found";
+    case kDosPathNotFound:
+      return "path not found";
+    case kDosAccessDenied:
+      return "access denied";
+    case kDosInvalidDrive:
+      return "invalid drive";
+    case kDosNotReady:
+      return "drive not ready";
+    case kDosReadFault:
+      return "read fault";
+    default:
+      return "disk error";
+  }
 }
 
 int DosErrorFromErrno(int host_errno) {
@@ -90,10 +148,10 @@ std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, 
   }
   CachedTable* slot = nullptr;
   for (CachedTable& cached : Cache.tables) {
-    if (cached.host_dir == host_dir) slot = &cached;
+    if (cached.device == st.st_dev && cached.inode == st.st_ino) slot = &cached;
   }
-  if (slot != nullptr && slot->trusted && slot->device == st.st_dev && slot->inode == st.st_ino &&
-      slot->mtime_ns == Nanoseconds(st.st_mtim) && slot->ctime_ns == Nanoseconds(st.st_ctim)) {
+  if (slot != nullptr && slot->trusted && slot->mtime_ns == Nanoseconds(st.st_mtim) &&
+      slot->ctime_ns == Nanoseconds(st.st_ctim)) {
     slot->last_use = ++Cache.uses;
     *error = kDosOk;
     return slot->table;
@@ -105,33 +163,27 @@ std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, 
     return nullptr;
   }
   std::string names;
+  std::vector<DosHostKind> kinds;
   // A directory's size in bytes is about what its names take.
   names.reserve(static_cast<size_t>(std::min<off_t>(st.st_size, 1 << 24)));
   errno = 0;
   while (const dirent* item = readdir(dir)) {
     const std::string_view name = item->d_name;
-    if (name != "." && name != "..") names.append(name).push_back('\0');
+    if (name == "." || name == "..") continue;
+    names.append(name).push_back('\0');
+    kinds.push_back(UseListedKinds ? KindOf(item->d_type) : kHostUnknown);
   }
   const int read_errno = errno;
   closedir(dir);
+  ++TablesRead;
   if (read_errno != 0) {
     *error = kDosAccessDenied;
     return nullptr;
   }
   auto table = std::make_shared<DosDirTable>();
-  DosAssignNames(std::move(names), table.get());
+  DosAssignNames(std::move(names), kinds, table.get());
 
-  if (slot == nullptr) {
-    if (Cache.tables.size() < kCachedTables) {
-      slot = &Cache.tables.emplace_back();
-    } else {
-      slot = &Cache.tables.front();
-      for (CachedTable& cached : Cache.tables) {
-        if (cached.last_use < slot->last_use) slot = &cached;
-      }
-    }
-  }
-  slot->host_dir = host_dir;
+  if (slot == nullptr) slot = &Cache.tables.emplace_back();
   slot->device = st.st_dev;
   slot->inode = st.st_ino;
   slot->mtime_ns = Nanoseconds(st.st_mtim);
@@ -139,6 +191,7 @@ std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, 
   slot->trusted = read_ns - std::max(slot->mtime_ns, slot->ctime_ns) > Cache.trust_delay_ns;
   slot->last_use = ++Cache.uses;
   slot->table = table;
+  ForgetLeastUsed();
   *error = kDosOk;
   return table;
 }
@@ -147,21 +200,71 @@ void DosForgetDirTables() {
   Cache = TableCache{};
 }
 
+uint64_t DosDirTablesRead() {
+  return TablesRead;
+}
+
+void DosUseListedKinds(bool use) {
+  DosForgetDirTables();
+  UseListedKinds = use;
+}
+
+bool DosHostHoldsPlainName(const std::string& host_dir, std::string_view name) {
+  if (faccessat(AT_FDCWD, host_dir.c_str(), R_OK, AT_EACCESS) != 0) return false;
+  struct stat entry {};
+  if (lstat(DosHostJoin(host_dir, name).c_str(), &entry) != 0) return false;
+  std::string lower(name);
+  for (char& ch : lower) ch = ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch + 32) : ch;
+  if (lower == name) return true;  // no letters: no other spelling to mistake it for
+  struct stat other {};
+  return lstat(DosHostJoin(host_dir, lower).c_str(), &other) != 0 ||
+         other.st_dev != entry.st_dev || other.st_ino != entry.st_ino;
+}
+
 void DosSetTableTrustDelay(int64_t delay_ns) {
   Cache.trust_delay_ns = delay_ns;
 }
+
+namespace {
+
+// The host path of the entry of host_dir whose DOS name is dos_name. The directory is read
+// in full (its name table, remembered while it stays unchanged) unless dos_name is a plain
+// name (upper-case 8.3, ASCII only) that an entry carries spelled exactly so, which then is
+// its own DOS name and is found with a lookup of that one name. So the table is read for
+//  - an alias (NAME~N.EXT) that no entry carries as its own name,
+//  - a name whose entry is spelled otherwise on the host: in lower or mixed case
+//    (tower.ans is TOWER.ANS only when no other spelling of it sorts first), or with
+//    letters beyond ASCII,
+//  - a name no entry carries spelled so: only the table can tell that no other spelling
+//    of it, and no alias, is there either,
+//  - any name in a directory that cannot be read (the table's error is the answer) or
+//    whose entry answers to the lower-case spelling too (a file system that ignores case).
+// kDosFileNotFound when no entry has the name; the table's errors otherwise.
+int FindEntry(const std::string& host_dir, const std::string& dos_name, std::string* host_path) {
+  if (DosPlainName(dos_name) && DosHostHoldsPlainName(host_dir, dos_name)) {
+    *host_path = DosHostJoin(host_dir, dos_name);
+    return kDosOk;
+  }
+  int error = kDosOk;
+  const std::shared_ptr<const DosDirTable> table = DosReadDirTable(host_dir, &error);
+  if (table == nullptr) return error;
+  const DosDirEntry* entry = table->Find(dos_name);
+  if (entry == nullptr) return kDosFileNotFound;
+  *host_path = DosHostJoin(host_dir, entry->host_name);
+  return kDosOk;
+}
+
+}  // namespace
 
 int DosWalkDirs(const DosPath& path, size_t count, std::string* host_dir) {
   if (!DosDriveReady(path.drive)) return kDosInvalidDrive;
   if (DosPathText(path, count).size() >= kDirChars) return kDosPathNotFound;
   std::string host = DosDriveHost(path.drive);
   for (size_t i = 0; i < count; ++i) {
-    int error = kDosOk;
-    const std::shared_ptr<const DosDirTable> table = DosReadDirTable(host, &error);
-    if (table == nullptr) return error;
-    const DosDirEntry* entry = table->Find(path.parts[i]);
-    if (entry == nullptr) return kDosPathNotFound;
-    std::string next = DosHostJoin(host, entry->host_name);
+    std::string next;
+    const int error = FindEntry(host, path.parts[i], &next);
+    if (error == kDosFileNotFound) return kDosPathNotFound;
+    if (error != kDosOk) return error;
     struct stat st {};
     if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosPathNotFound;
     host = std::move(next);
@@ -173,12 +276,7 @@ int DosWalkDirs(const DosPath& path, size_t count, std::string* host_dir) {
 int DosLocate(const DosPath& path, std::string* host_path) {
   if (path.parts.empty()) return DosWalkDirs(path, 0, host_path);
   std::string dir;
-  int error = DosWalkDirs(path, path.parts.size() - 1, &dir);
+  const int error = DosWalkDirs(path, path.parts.size() - 1, &dir);
   if (error != kDosOk) return error;
-  const std::shared_ptr<const DosDirTable> table = DosReadDirTable(dir, &error);
-  if (table == nullptr) return error;
-  const DosDirEntry* entry = table->Find(path.parts.back());
-  if (entry == nullptr) return kDosFileNotFound;
-  *host_path = DosHostJoin(dir, entry->host_name);
-  return kDosOk;
+  return FindEntry(dir, path.parts.back(), host_path);
 }
