@@ -203,6 +203,61 @@ TEST_F(WindowDesktop, AnErrorEndKeepsTheWindowWithItsScreenUntilAKeyOrTheCloseBu
   }
 }
 
+// Started without a terminal (standard error goes to a file here, as it goes nowhere from
+// the desktop), a run with something to tell at its end keeps the window, those lines over
+// the bottom of its last screen, until a key; they go to standard error as well, after. A window
+// the user closed stays closed.
+TEST_F(WindowDesktop, WithoutATerminalTheEndMessagesStayInTheWindowUntilAKey) {
+  tree_.Write("VekVIEW.INI", "[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT=CURRENT\r\n");
+  for (const bool closed_by_user : {false, true}) {
+    SCOPED_TRACE(closed_by_user ? "closed by the user" : "Escape");
+    TempTree out;
+    const std::string frames = out.Path("frames.jsonl");
+    const std::string dump = out.Path("last.png");
+    Program program;
+    // A name that matches nothing: the picker shows the directory, the note comes at the end.
+    program.Start({"--display=window", "--dump=" + dump, "--frames=" + frames, "NOPE.ANS"},
+                  server_.name(), tree_.root(), "C=" + tree_.root(), out.root());
+    const Window window = server_.WaitForWindow("vekview", 10);
+    ASSERT_NE(window, 0u) << "no window appeared; stderr: " << program.Err();
+    WaitForStillPicture(frames, 600, 30);  // the picker's fade-in
+    if (closed_by_user) {
+      server_.AskToClose(window);
+      EXPECT_EQ(program.Wait(10), 0) << program.Err();
+      EXPECT_NE(program.Err().find("was not found"), std::string::npos) << program.Err();
+      continue;
+    }
+    TypeKey(server_.name(), window, "Escape");
+    // The closing animation, then the end: the dump is written.
+    Picture dumped;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (dumped.rgb.empty() && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      dumped.rgb = ReadPngRgb(dump, &dumped.width, &dumped.height);
+    }
+    ASSERT_FALSE(dumped.rgb.empty()) << "the run did not end; stderr: " << program.Err();
+    EXPECT_EQ(program.Wait(1), -1) << "the window went with the run";
+    // The credits as the dump has them above (row 22 holds the blinking cursor), the note
+    // and the hint on blue in the last two rows.
+    Picture shown;
+    ASSERT_TRUE(WaitForShot(
+        window, dumped.width, dumped.height,
+        [&](const Picture& p) {
+          return p.Part(0, 0, p.width, 21 * 16) == dumped.Part(0, 0, p.width, 21 * 16);
+        },
+        &shown));
+    const Picture bottom = shown.Part(0, 23 * 16, shown.width, 2 * 16);
+    EXPECT_FALSE(bottom == dumped.Part(0, 23 * 16, dumped.width, 2 * 16));
+    ASSERT_FALSE(bottom.rgb.empty());
+    EXPECT_EQ(bottom.rgb[0], 0x00);  // the VGA's blue: 0, 0, 170
+    EXPECT_EQ(bottom.rgb[2], 0xAA);
+    TypeKeyThatCloses(server_.name(), window, "space");
+    EXPECT_EQ(program.Wait(10), 0) << program.Err();
+    EXPECT_NE(program.Err().find("vekview: warning: 'NOPE.ANS' was not found"), std::string::npos)
+        << program.Err();
+  }
+}
+
 // Without any audio output, the settings' extension lets a window run go on in silence,
 // with one line on standard error; --sound=require keeps the card's error screen in the
 // window until a key, with the DOS program's exit code 1.

@@ -74,6 +74,13 @@ const std::vector<std::string>& ProcessNotes() {
   return notes;
 }
 
+std::vector<std::string> ProcessEndMessages() {
+  std::vector<std::string> lines;
+  for (const std::string& note : notes) lines.push_back("vekview: warning: " + PrintableText(note));
+  for (const std::string& reason : failures) lines.push_back("vekview: " + PrintableText(reason));
+  return lines;
+}
+
 void EndProcess(int exit_code) {
   // A hook that ends the run itself must not run the hooks again.
   if (!ending) {
@@ -94,10 +101,7 @@ void EndProcess(int exit_code) {
     if (end_signal == 0 && request == Request::kAtOnce) end_signal = request_signal;
   }
   std::fflush(stdout);
-  for (const std::string& note : notes)
-    std::fprintf(stderr, "vekview: warning: %s\n", PrintableText(note).c_str());
-  for (const std::string& reason : failures)
-    std::fprintf(stderr, "vekview: %s\n", PrintableText(reason).c_str());
+  for (const std::string& line : ProcessEndMessages()) std::fprintf(stderr, "%s\n", line.c_str());
   if (!failures.empty()) std::exit(kExitUsage);
   if (end_signal != 0) ProcessDieBy(end_signal);
   std::exit(end_exit_code);

@@ -21,6 +21,10 @@ void ProcessOutputFailed(const std::string& reason);
 void ProcessNoteAtEnd(const std::string& note);
 // The notes made so far, in order; for tests.
 const std::vector<std::string>& ProcessNotes();
+// The lines the run tells on standard error as it ends, as they are printed: its notes,
+// then the outputs that could not be written. A front end that the user may see without
+// a terminal (a window started from the desktop) shows them itself before it closes.
+std::vector<std::string> ProcessEndMessages();
 
 // Ends the run with the exit code, or with that of an end requested at once (below) that
 // came before it: a signal during the closing animation still ends the run by the signal.

@@ -1,6 +1,7 @@
 #include "frontend/window/window.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "frontend/cell_view.h"
 #include "frontend/dump.h"
 #include "frontend/frame_renderer.h"
+#include "frontend/window/end_messages.h"
 #include "frontend/window/frame_texture.h"
 #include "frontend/window/sdl_video.h"
 #include "frontend/window/window_geometry.h"
@@ -155,9 +157,11 @@ class WindowDisplay : public Display {
             std::strstr(name, "Software Rasterizer") != nullptr);
   }
 
-  void Present(int64_t time_us) override {
+  void Present(int64_t time_us) override { Show(CaptureCellView(time_us)); }
+
+  // Shows the picture when anything visible differs from what the window shows.
+  void Show(const CellView& view) {
     if (X11ConnectionLost()) return;
-    const CellView view = CaptureCellView(time_us);
     if (!shown_.NeedsPresent(view)) return;
     RenderCellView(view, &image_);
     if (image_.width_px != frame_width_px_ || image_.height_px != frame_height_px_)
@@ -192,7 +196,12 @@ class WindowDisplay : public Display {
     // What the last screen said stays readable in the terminal the program started from.
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
-    if (ProcessEndsOnError() && !closed_by_user_) KeepErrorScreen();
+    // Started without a terminal (from the desktop), the window is where the user would
+    // see what the run tells on standard error as it ends. A window the user closed stays
+    // closed.
+    std::vector<std::string> messages;
+    if (isatty(STDERR_FILENO) == 0) messages = ProcessEndMessages();
+    if ((ProcessEndsOnError() || !messages.empty()) && !closed_by_user_) KeepLastScreen(messages);
     // Nothing more goes to a server that is gone.
     if (!X11ConnectionLost()) Destroy();
   }
@@ -244,16 +253,19 @@ class WindowDisplay : public Display {
     Sdl.SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   }
 
-  // The run has ended on an error screen: it stays, as a DOS screen stays when the prompt
-  // comes back, until a key or the close button (or a signal, or the display going).
-  // The outputs are written by now and the sound has stopped.
-  void KeepErrorScreen() {
+  // The run has ended on an error screen, or has something to tell with no terminal to
+  // tell it in: the last screen stays, as a DOS screen stays when the prompt comes back,
+  // with the messages over its bottom rows, until a key or the close button (or a signal,
+  // or the display going). The outputs are written by now and the sound has stopped.
+  void KeepLastScreen(const std::vector<std::string>& messages) {
     // Keys typed before the end were meant for the program, not for closing its screen.
     const uint32_t ended_ms = Sdl.GetTicks();
     constexpr int kPoll_ms = 20;
     for (;;) {
       if (ProcessEndSignalCaught() || X11ConnectionLost()) return;
-      Present(ClockNowUs());  // the cursor goes on blinking
+      CellView view = CaptureCellView(ClockNowUs());  // the cursor goes on blinking
+      if (!messages.empty()) WriteEndMessages(messages, &view);
+      Show(view);
       SDL_Event event;
       if (Sdl.WaitEventTimeout(&event, kPoll_ms) == 0) continue;
       do {
