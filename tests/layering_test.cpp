@@ -53,6 +53,12 @@ const Facility kFacilities[] = {
     {"SDL audio", R"(SDL_audio\.h|\bSDL_OpenAudioDevice\b|\bSDL_OpenAudio\b|\bSDL_INIT_AUDIO\b)",
      "platform/audio/", ""},
     {"SDL", R"(#\s*include\s*[<"](SDL2/)?SDL)", "frontend/window/", "platform/audio/"},
+    // The adapter's registers and its display memory live in the platform; above it the
+    // program reaches them through the ports and the stores of the text page, and every
+    // picture reads them through the one cell view.
+    {"the adapter's registers (Vga.)", R"(\bVga\.)", "platform/", "frontend/cell_view.cpp"},
+    {"display memory reads (TextPage[...])", R"(\bTextPage\s*(\[|\+))", "platform/",
+     "frontend/cell_view.cpp"},
     // One loader for SDL, which the window and the sound device share.
     {"loading SDL", R"("libSDL2)", "platform/sdl_library.cpp", ""},
 };
@@ -126,6 +132,9 @@ TEST(Layering, TheCheckFindsWhatIsForbidden) {
       "platform/audio vek_platform platform\n"
       "screen vek_screen platform\n"
       "browser vek_browser screen platform\n"
+      "frontend vek_frontend platform\n"
+      "frontend/window vek_window frontend platform\n"
+      "export vek_export frontend platform\n"
       "frontend/terminal vek_terminal platform\n");
   struct {
     const char* path;
@@ -150,6 +159,10 @@ TEST(Layering, TheCheckFindsWhatIsForbidden) {
       {"platform/keyboard.cpp", "#include <SDL2/SDL.h>\nSDL_OpenAudioDevice(0);\n", 2},
       {"browser/viewer.cpp", "#include <SDL.h>\n", 1},
       {"frontend/terminal/host.cpp", "SDL_CreateWindow(\"x\");\n", 1},
+      {"frontend/window/window.cpp", "int w = Vga.crtc[1];\n", 1},
+      {"frontend/cell_view.cpp", "v.columns = Vga.crtc[1] + 1;\n", 0},
+      {"browser/scroll.cpp", "PortOut(kPortCrtcIndex, kCrtcOffset);\n", 0},
+      {"export/page_picture.cpp", "const uint8_t* row = TextPage + offset;\n", 1},
       {"frontend/window/sdl.cpp", "dlopen(\"libSDL2-2.0.so.0\", RTLD_NOW);\n", 1},
       {"platform/sdl_library.cpp", "dlopen(\"libSDL2-2.0.so.0\", RTLD_NOW);\n", 0},
   };

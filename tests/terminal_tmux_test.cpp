@@ -214,6 +214,36 @@ TEST_P(TerminalTmux, SignalsEndTheRunAndRestore) {
   }
 }
 
+TEST_P(TerminalTmux, SignalsThatEndTheRunWriteTheDumpFirst) {
+  // Ctrl-C, SIGTERM and a hang-up end the run through its own end: the dump asked for is
+  // written with the signal's exit code, then the run dies by the signal.
+  struct {
+    int signal;  // 0: Ctrl-C typed
+    int code;
+  } kCases[] = {{SIGTERM, 143}, {SIGHUP, 129}, {0, 130}};
+  for (const auto& tc : kCases) {
+    SCOPED_TRACE(tc.code);
+    Tmux tmux(100, 30);
+    TempTree out;
+    const std::string dump = out.Path("end.json");
+    ArtRun run(kIni, "--dump=" + dump + " ART.ANS");
+    tmux.Type("ulimit -c 0; sh " + run.script);
+    ASSERT_TRUE(tmux.WaitForText("TERMINAL ART TOP")) << tmux.Screen();
+    if (tc.signal != 0) {
+      ASSERT_EQ(kill(run.Pid(), tc.signal), 0);
+    } else {
+      tmux.Keys("C-c");
+    }
+    ASSERT_TRUE(tmux.WaitFor([&](const std::string&) { return tmux.Flag("alternate_on") == "0"; }));
+    tmux.Type("echo EXIT=$?");
+    ASSERT_TRUE(tmux.WaitForText("EXIT=" + std::to_string(tc.code))) << tmux.Screen();
+    const std::string json = ReadHostFile(dump);
+    EXPECT_NE(json.find("\"exit_code\": " + std::to_string(tc.code)), std::string::npos) << json;
+    EXPECT_NE(json.find("TERMINAL ART TOP"), std::string::npos);
+    ExpectRestored(tmux, run);
+  }
+}
+
 TEST_P(TerminalTmux, ASignalIgnoredAtStartStaysIgnored) {
   Tmux tmux(100, 30);
   ArtRun run;

@@ -3,6 +3,7 @@
 #include "browser/browser_state.h"
 #include "browser/scroll.h"
 #include "music/music.h"
+#include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/dos/dos.h"
 #include "platform/keyboard.h"
@@ -120,6 +121,10 @@ int32_t RenderArtHostFile(const std::string& host_path, int* dos_error) {
 }
 
 void ViewArt() {
+  // Whatever a file sets up on the adapter (its row width, cell size, blink bit, font,
+  // palette) is given back when the view ends, so the picker and the next file find the
+  // adapter as it was.
+  const std::shared_ptr<const VideoState> adapter = BiosSaveVideoState();
   // The DAC keeps its colours while the art is drawn; the fade then flashes it in from cyan.
   SaveTextPalette(SavedPalette);
   PresetFadeCyan();
@@ -136,4 +141,5 @@ void ViewArt() {
     WaitRetrace();
     SetPolling(false);
   }
+  BiosRestoreVideoState(*adapter);
 }

@@ -40,7 +40,9 @@ bool ExportArt(const ExportRequest& request, std::string* error) {
   }
   // A fresh machine for every picture, so nothing of one art file shows in the next.
   ClockUseVirtual(true);
-  PowerOn(3);
+  MachineSetup machine;
+  machine.text_cell_width_px = request.look.cell_width_px;
+  PowerOn(machine);
   AnsiInit();
   ClearTextPage();
   int dos_error = 0;
@@ -51,9 +53,8 @@ bool ExportArt(const ExportRequest& request, std::string* error) {
   }
   const ExportLook& look = request.look;
   if (look.thumbnail_px > 0)
-    return WritePageThumbnail(request.out_path, row_count, look.cell_width_px, look.thumbnail_px,
-                              error);
-  return WritePagePng(request.out_path, row_count, look.cell_width_px, look.scale, error);
+    return WritePageThumbnail(request.out_path, row_count, look.thumbnail_px, error);
+  return WritePagePng(request.out_path, row_count, look.scale, error);
 }
 
 std::string ExportFileName(const std::string& art_host_path, ExportFormat format) {

@@ -10,82 +10,88 @@
 
 namespace {
 
-// Rows 1..204 and the first 64 cells of row 205 lie in the display memory.
-constexpr int kDisplayRows = static_cast<int>((kDisplayMemoryBytes + kRowBytes - 1) / kRowBytes);
-
-bool RowWritten(const std::vector<uint8_t>& bytes, int row) {
-  const uint8_t* cells = bytes.data() + static_cast<size_t>(row) * kRowBytes;
-  for (uint32_t i = 0; i < kRowBytes; ++i)
+bool RowWritten(const uint8_t* cells, int columns) {
+  for (int i = 0; i < columns * 2; ++i)
     if (cells[i] != 0) return true;
   return false;
 }
 
-}  // namespace
-
-std::vector<uint8_t> ShownPage(int rows) {
-  std::vector<uint8_t> bytes(static_cast<size_t>(rows) * kRowBytes, 0);
-  ReadDisplayRows(0, rows, reinterpret_cast<TextRow*>(bytes.data()));
-  return bytes;
-}
-
-void PagePaletteRgb(uint8_t palette_rgb[16][3]) {
-  ViewPaletteRgb(CaptureCellView(0), palette_rgb);
-}
-
-int PageRowsShown(int32_t row_count) {
-  int rows = row_count < 1 ? 1 : (row_count > kDisplayRows ? kDisplayRows : row_count);
-  const std::vector<uint8_t> bytes = ShownPage(rows);
-  while (rows > 1 && !RowWritten(bytes, rows - 1)) --rows;
-  return rows;
-}
-
-namespace {
-
-// Draws the page one text row (16 scan lines) at a time, as the PNG asks for its lines;
-// each dot scale x scale pixels.
+// Draws the page one text row at a time, as the PNG asks for its lines; each dot scale x
+// scale pixels.
 struct PageLines {
-  const TextRow* rows = nullptr;
-  int row_count = 0;
-  TextLook look;
+  const ExportPage* page = nullptr;
   int scale = 1;
-  std::vector<uint8_t> band;  // the 16 scan lines of the current text row
+  int width_px = 0;
+  std::vector<uint8_t> cells;  // the current text row
+  std::vector<uint8_t> band;   // its scan lines
   int band_row = -1;
 };
 
 void PageLine(const void* context, int y, uint8_t* line) {
-  auto* page = static_cast<PageLines*>(const_cast<void*>(context));
-  const int width_px = FrameWidthPx(page->look.cell_width_px);
-  const int dot_line = y / page->scale;
-  const int row = dot_line / kCellHeightPx;
-  if (row != page->band_row) {
-    RenderTextRows(page->rows + row, 1, 0, kCellHeightPx, page->look, page->band.data(), width_px);
-    page->band_row = row;
+  auto* lines = static_cast<PageLines*>(const_cast<void*>(context));
+  const ExportPage& page = *lines->page;
+  const int cell_height_px = page.look.cell_height_px;
+  const int dot_line = y / lines->scale;
+  const int row = dot_line / cell_height_px;
+  if (row != lines->band_row) {
+    ReadExportRow(page, row, lines->cells.data());
+    const CellGrid grid = {lines->cells.data(), page.columns, 1, page.columns};
+    RenderText(grid, 0, lines->width_px, cell_height_px, page.look, lines->band.data(),
+               lines->width_px);
+    lines->band_row = row;
   }
-  const uint8_t* dots = page->band.data() + static_cast<size_t>(dot_line % kCellHeightPx) *
-                                                static_cast<size_t>(width_px);
-  if (page->scale == 1) {
-    std::memcpy(line, dots, static_cast<size_t>(width_px));
+  const uint8_t* dots = lines->band.data() + static_cast<size_t>(dot_line % cell_height_px) *
+                                                 static_cast<size_t>(lines->width_px);
+  if (lines->scale == 1) {
+    std::memcpy(line, dots, static_cast<size_t>(lines->width_px));
     return;
   }
-  for (int x = 0; x < width_px; ++x)
-    std::memset(line + static_cast<size_t>(x) * static_cast<size_t>(page->scale), dots[x],
-                static_cast<size_t>(page->scale));
+  for (int x = 0; x < lines->width_px; ++x)
+    std::memset(line + static_cast<size_t>(x) * static_cast<size_t>(lines->scale), dots[x],
+                static_cast<size_t>(lines->scale));
 }
 
 }  // namespace
 
-bool WritePagePng(const std::string& host_path, int32_t row_count, int cell_width_px, int scale,
-                  std::string* error) {
-  const int rows = PageRowsShown(row_count);
-  const std::vector<uint8_t> bytes = ShownPage(rows);
-  uint8_t palette_rgb[16][3];
-  PagePaletteRgb(palette_rgb);
-  PageLines page;
-  page.rows = reinterpret_cast<const TextRow*>(bytes.data());
-  page.row_count = rows;
-  page.look.cell_width_px = cell_width_px == 8 ? 8 : 9;
-  page.scale = scale < 1 ? 1 : scale;
-  page.band.resize(static_cast<size_t>(FrameWidthPx(page.look.cell_width_px)) * kCellHeightPx);
-  return WritePngLines(host_path, FrameWidthPx(page.look.cell_width_px) * page.scale,
-                       rows * kCellHeightPx * page.scale, palette_rgb, PageLine, &page, error);
+ExportPage ReadExportPage(int32_t row_count) {
+  const CellView view = CaptureCellView(0);
+  ExportPage page;
+  page.columns = view.row_width_cells > 0 ? view.row_width_cells : kTextColumns;
+  page.look = ViewLook(view);
+  page.look.pan_px = 0;
+  page.look.blink_on = true;
+  page.look.cursor_on = false;
+  ViewPaletteRgb(view, page.palette_rgb);
+  // Rows wholly or partly inside the display memory.
+  const int64_t row_bytes = static_cast<int64_t>(page.columns) * 2;
+  const int64_t memory_rows = (static_cast<int64_t>(DisplayMemoryBytes()) + row_bytes - 1) / row_bytes;
+  int64_t rows = row_count < 1 ? 1 : row_count;
+  if (rows > memory_rows) rows = memory_rows;
+  page.rows = static_cast<int>(rows);
+  std::vector<uint8_t> cells(static_cast<size_t>(page.columns) * 2);
+  while (page.rows > 1) {
+    ReadExportRow(page, page.rows - 1, cells.data());
+    if (RowWritten(cells.data(), page.columns)) break;
+    --page.rows;
+  }
+  return page;
+}
+
+void ReadExportRow(const ExportPage& page, int row, uint8_t* cells) {
+  ReadDisplayCells(static_cast<uint64_t>(row) * static_cast<uint64_t>(page.columns), 1,
+                   page.columns, page.columns, cells);
+}
+
+bool WritePagePng(const std::string& host_path, int32_t row_count, int scale, std::string* error) {
+  const ExportPage page = ReadExportPage(row_count);
+  PageLines lines;
+  lines.page = &page;
+  lines.scale = scale < 1 ? 1 : scale;
+  lines.width_px = page.columns * page.look.cell_width_px;
+  lines.cells.resize(static_cast<size_t>(page.columns) * 2);
+  lines.band.resize(static_cast<size_t>(lines.width_px) *
+                    static_cast<size_t>(page.look.cell_height_px));
+  return WritePngLines(host_path, lines.width_px * lines.scale,
+                       page.rows * page.look.cell_height_px * lines.scale, page.palette_rgb,
+                       PageLine, &lines, error);
 }

@@ -3,6 +3,7 @@
 // shade characters (a quarter, half or three quarters of their dots lit) blend into the
 // colours they were drawn to give, and the picture keeps its brightness.
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <vector>
 
@@ -79,21 +80,25 @@ void SmallLine(const void* context, int y, uint8_t* line) {
 
 }  // namespace
 
-bool WritePageThumbnail(const std::string& host_path, int32_t row_count, int cell_width_px,
-                        int size_px, std::string* error) {
-  const int rows = std::min(PageRowsShown(row_count), kTextRows);
-  const std::vector<uint8_t> bytes = ShownPage(rows);
-  TextLook look;
-  look.cell_width_px = cell_width_px == 8 ? 8 : 9;
+bool WritePageThumbnail(const std::string& host_path, int32_t row_count, int size_px,
+                        std::string* error) {
+  const ExportPage page = ReadExportPage(row_count);
+  // The first screen: what the viewer shows before it scrolls.
+  const int rows = std::min(page.rows, kTextRows);
+  const int columns = std::min(page.columns, kTextColumns);
+  std::vector<uint8_t> cells(static_cast<size_t>(rows) * static_cast<size_t>(page.columns) * 2);
+  for (int r = 0; r < rows; ++r)
+    ReadExportRow(page, r, cells.data() + static_cast<size_t>(r) * static_cast<size_t>(page.columns) * 2);
   SmallPicture picture;
-  picture.source_width_px = FrameWidthPx(look.cell_width_px);
-  const int source_height_px = rows * kCellHeightPx;
+  picture.source_width_px = columns * page.look.cell_width_px;
+  const int source_height_px = rows * page.look.cell_height_px;
   picture.dots.resize(static_cast<size_t>(picture.source_width_px) *
                       static_cast<size_t>(source_height_px));
-  RenderTextRows(reinterpret_cast<const TextRow*>(bytes.data()), rows, 0, source_height_px, look,
-                 picture.dots.data(), picture.source_width_px);
+  const CellGrid grid = {cells.data(), page.columns, rows, page.columns};
+  RenderText(grid, 0, picture.source_width_px, source_height_px, page.look, picture.dots.data(),
+             picture.source_width_px);
   uint8_t palette_rgb[16][3];
-  PagePaletteRgb(palette_rgb);
+  std::memcpy(palette_rgb, page.palette_rgb, sizeof palette_rgb);
   for (int i = 0; i < 16; ++i)
     for (int channel = 0; channel < 3; ++channel)
       picture.linear[i][channel] = SrgbToLinear(palette_rgb[i][channel]);

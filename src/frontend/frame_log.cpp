@@ -65,6 +65,18 @@ void LogFrame(int64_t frame_start_us) {
   line += ", \"start_address\": " + std::to_string(view.start_address) +
           ", \"preset_row_scan\": " + std::to_string(view.preset_row_scan) +
           ", \"dac_changed\": " + (dac_changed ? "true" : "false");
+  // The adapter's set-up, where it is not the DOS text mode's: the position of a frame is
+  // then start_address / row_width * cell_height_px + preset_row_scan, its pixel column
+  // start_address % row_width * cell_width_px + pan_px.
+  if (!ViewIsDosTextMode(view))
+    line += ", \"row_width\": " + std::to_string(view.row_width_cells) +
+            ", \"pan_px\": " + std::to_string(view.pan_px) +
+            ", \"cell_width_px\": " + std::to_string(view.cell_width_px) +
+            ", \"cell_height_px\": " + std::to_string(view.cell_height_px) +
+            ", \"columns\": " + std::to_string(view.columns) +
+            ", \"rows\": " + std::to_string(view.rows) +
+            ", \"blink\": " + (view.blink_enabled ? "true" : "false") +
+            ", \"font\": \"" + (view.rom_font ? "rom" : "loaded") + "\"";
   if (tty_bytes_set) line += ", \"tty_bytes\": " + std::to_string(tty_bytes);
   line += "}\n";
   tty_bytes_set = false;

@@ -128,12 +128,17 @@ bool EncodeLines(png_rw_ptr write, void* sink, const LinePicture& picture, uint8
 }
 
 // Encodes the picture into an open output; false with *error on any failure.
-bool EncodeInto(OutputFile* file, const LinePicture& picture, std::string* error) {
+// EncodeLines with the buffers of one scan line it needs.
+bool Encode(png_rw_ptr write, void* sink, const LinePicture& picture, EncodeErrors* errors) {
   std::vector<uint8_t> line(static_cast<size_t>(picture.width_px) *
                             (picture.palette_rgb != nullptr ? 1 : 3));
   std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
+  return EncodeLines(write, sink, picture, line.data(), packed.data(), errors);
+}
+
+bool EncodeInto(OutputFile* file, const LinePicture& picture, std::string* error) {
   EncodeErrors errors;
-  if (!EncodeLines(WriteToOutput, file, picture, line.data(), packed.data(), &errors)) {
+  if (!Encode(WriteToOutput, file, picture, &errors)) {
     *error = errors.message;
     return false;
   }
@@ -208,11 +213,9 @@ bool AppendPng(const FrameImage& image, std::string* out) {
     return false;
   const LinePicture picture = {image.width_px, image.height_px, image.palette_rgb, ImageLine,
                                &image};
-  std::vector<uint8_t> line(static_cast<size_t>(picture.width_px));
-  std::vector<png_byte> packed((static_cast<size_t>(picture.width_px) + 1) / 2);
   EncodeErrors errors;
   const size_t start = out->size();
-  if (!EncodeLines(AppendToString, out, picture, line.data(), packed.data(), &errors)) {
+  if (!Encode(AppendToString, out, picture, &errors)) {
     out->resize(start);
     return false;
   }

@@ -1,6 +1,8 @@
 #include "platform/bios.h"
 
 #include <cstring>
+#include <memory>
+#include <vector>
 
 #include "platform/text_page.h"
 #include "platform/vga.h"
@@ -58,6 +60,52 @@ void BiosLoadRomFont(int map) {
 
 void BiosSetCharacterMaps(uint8_t select) {
   Vga.seq[kSeqCharMapSelect] = select;
+}
+
+struct VideoState {
+  uint8_t crtc[kCrtcStandardRegisters] = {};
+  uint8_t crtc_offset_extension = 0;
+  uint8_t crtc_start_extension = 0;
+  uint8_t seq[kSeqRegisters] = {};
+  uint8_t attr[kAttrRegisters] = {};
+  uint8_t attr_index = 0;
+  uint8_t dac[256][3] = {};
+  std::vector<uint8_t> font;
+  bool rom_font = false;
+};
+
+std::shared_ptr<const VideoState> BiosSaveVideoState() {
+  auto state = std::make_shared<VideoState>();
+  std::memcpy(state->crtc, Vga.crtc, sizeof state->crtc);
+  state->crtc_offset_extension = Vga.crtc_offset_extension;
+  state->crtc_start_extension = Vga.crtc_start_extension;
+  std::memcpy(state->seq, Vga.seq, sizeof state->seq);
+  std::memcpy(state->attr, Vga.attr, sizeof state->attr);
+  state->attr_index = Vga.attr_index;
+  std::memcpy(state->dac, Vga.dac, sizeof state->dac);
+  state->font.assign(Vga.font, Vga.font + kFontPlaneBytes);
+  state->rom_font = Vga.rom_font;
+  return state;
+}
+
+void BiosRestoreVideoState(const VideoState& state) {
+  std::memcpy(Vga.crtc, state.crtc, sizeof Vga.crtc);
+  Vga.crtc_offset_extension = state.crtc_offset_extension;
+  Vga.crtc_start_extension = state.crtc_start_extension;
+  std::memcpy(Vga.seq, state.seq, sizeof Vga.seq);
+  std::memcpy(Vga.attr, state.attr, sizeof Vga.attr);
+  Vga.attr_index = state.attr_index;
+  Vga.attr_data_next = false;
+  // Only what changed counts as a change of the DAC or of the font.
+  if (std::memcmp(Vga.dac, state.dac, sizeof Vga.dac) != 0) {
+    std::memcpy(Vga.dac, state.dac, sizeof Vga.dac);
+    ++Vga.dac_generation;
+  }
+  if (std::memcmp(Vga.font, state.font.data(), kFontPlaneBytes) != 0) {
+    std::memcpy(Vga.font, state.font.data(), kFontPlaneBytes);
+    ++Vga.font_generation;
+  }
+  Vga.rom_font = state.rom_font;
 }
 
 void BiosSetCursorShape(uint8_t start_line, uint8_t end_line) {

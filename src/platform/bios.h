@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 uint8_t BiosGetVideoMode();
 // Sets the mode: clears the display memory, resets every register of the adapter and the
@@ -22,6 +23,14 @@ void BiosLoadUserFont(int map, int first, int count, int bytes_per_glyph, const 
 void BiosLoadRomFont(int map);
 // The sequencer's character map select register: which maps attribute bit 3 chooses.
 void BiosSetCharacterMaps(uint8_t select);
+
+// Save and restore of the video state, as the BIOS's video state service keeps it: the
+// registers of the CRTC, the sequencer and the attribute controller, the DAC, and here
+// the font memory too, so a program that loads a font of its own gives the screen back
+// as it found it.
+struct VideoState;
+std::shared_ptr<const VideoState> BiosSaveVideoState();
+void BiosRestoreVideoState(const VideoState& state);
 // Cursor shape in scan lines; bit 5 of the start line turns the cursor off.
 void BiosSetCursorShape(uint8_t start_line, uint8_t end_line);
 // Cursor position, 0-based column and row on the 80 x 25 screen. The console keeps its

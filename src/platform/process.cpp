@@ -151,6 +151,12 @@ void ProcessCatchEndSignals() {
   }
 }
 
+bool ProcessLatchEndSignal(int sig) {
+  if (caught_signal != 0) return false;
+  caught_signal = sig;
+  return true;
+}
+
 bool ProcessEndRequested() {
   TakeCaughtSignal();
   return !ending && request != Request::kNone;

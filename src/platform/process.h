@@ -58,6 +58,11 @@ void ProcessRequestEndAtOnce(int exit_code);
 // without the handler, once the end hooks have written every output; its exit code is
 // 128 + the signal's number.
 void ProcessCatchEndSignals();
+// What those handlers do, for a front end that keeps signal handlers of its own: the
+// signal requests the end. False when a signal has been caught already and its end has
+// not come yet: the caller then ends the process by this one at once (a second Ctrl-C
+// while the run is busy). Safe in a signal handler.
+bool ProcessLatchEndSignal(int sig);
 
 // Ends the process by the signal itself, as its default action would have, so a shell sees
 // that the signal ended it (and a loop of runs stops at Ctrl-C, as it would for any

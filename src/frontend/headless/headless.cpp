@@ -167,5 +167,7 @@ bool ParseKeyScript(const std::string& script, KeyScript* parsed, std::string* e
 }
 
 Display* CreateHeadlessDisplay(KeyScript script, DumpFile dump) {
+  // A signal ends a headless run as it ends the others: with the dump written.
+  ProcessCatchEndSignals();
   return new HeadlessDisplay(std::move(script), dump);
 }

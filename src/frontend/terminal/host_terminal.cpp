@@ -87,6 +87,11 @@ void EnterNow() {
 }
 
 void OnTerminate(int sig) {
+  // Ctrl-C, SIGTERM and a hang-up end the run through its own end, which writes the dump
+  // and every other output and then restores the terminal; the program acts on them at
+  // its next wait for a key. A second one before that, and every other signal, ends it
+  // here and now.
+  if ((sig == SIGINT || sig == SIGTERM || sig == SIGHUP) && ProcessLatchEndSignal(sig)) return;
   if (active) RestoreNow();
   active = 0;
   ProcessDieBy(sig);

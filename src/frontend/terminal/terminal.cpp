@@ -94,7 +94,11 @@ class TerminalDisplay : public Display {
       parser_.Timeout((now_us - last_byte_us_) / 1000, &keys_);
       for (const Key& key : keys_) KeyboardPush(key);
       if (!keys_.empty()) return true;
-      if (!alive) EndProcess(128 + SIGHUP);
+      if (!alive) {
+        // The terminal is gone: the run ends as a hang-up does, at the keyboard's wait.
+        ProcessRequestEndAtOnce(128 + SIGHUP);
+        return false;
+      }
       if (now_us >= deadline_us) return false;
       int64_t wait_us = deadline_us - now_us;
       if (parser_.Pending()) {
@@ -102,7 +106,10 @@ class TerminalDisplay : public Display {
         int64_t left_us = last_byte_us_ + parser_.PendingTimeout_ms() * 1000 - now_us;
         if (left_us < wait_us) wait_us = left_us > 0 ? left_us : 0;
       }
-      if (!HostTerminalWaitInput(wait_us)) EndProcess(128 + SIGHUP);
+      if (!HostTerminalWaitInput(wait_us)) {
+        ProcessRequestEndAtOnce(128 + SIGHUP);
+        return false;
+      }
     }
   }
 
