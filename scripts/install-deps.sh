@@ -13,12 +13,14 @@ RUN_PACKAGES="build-essential cmake pkg-config libxmp-dev libsdl2-dev fonts-pc l
   libpng-dev help2man dpkg-dev"
 # libasan8 and libubsan1: the sanitizer runtimes of the debug build that make test runs;
 # valgrind checks the module loaders for reads of memory nothing wrote, which the
-# sanitizers do not see; Xvfb, xdotool and Xlib run the window tests; kitty (with Mesa's
-# software OpenGL) and xterm show the terminal's pictures under Xvfb, kitty in DejaVu Sans
-# Mono at 9 x 16 cells; shared-mime-info and desktop-file-utils check the desktop entry and
-# the MIME types.
+# sanitizers do not see; Xvfb, xdotool and Xlib run the window tests, openbox is the window
+# manager through which the window goes full screen there; kitty (with Mesa's software
+# OpenGL) and xterm show the terminal's pictures under Xvfb, kitty in DejaVu Sans Mono at
+# 9 x 16 cells; shared-mime-info and desktop-file-utils check the desktop entry and the
+# MIME types.
 TEST_PACKAGES="libgtest-dev libbenchmark-dev tmux libasan8 libubsan1 valgrind xvfb xdotool
-  libx11-dev kitty xterm libgl1-mesa-dri fonts-dejavu-core shared-mime-info desktop-file-utils"
+  libx11-dev openbox kitty xterm libgl1-mesa-dri fonts-dejavu-core shared-mime-info
+  desktop-file-utils"
 
 case "${1:-run}" in
   run) PACKAGES="$RUN_PACKAGES" ;;

@@ -120,6 +120,7 @@ int main(int argc, char** argv) {
   SoundOutputChoice sound;
   sound.no_sound = options.sound == SoundChoice::kNone;
   sound.try_device = options.sound == SoundChoice::kTry;
+  sound.require_device = options.sound == SoundChoice::kRequire;
   sound.capture_wav = options.audio_out;
   sound.seed_given = options.seed_given;
   sound.seed = options.seed;

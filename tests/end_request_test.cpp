@@ -95,4 +95,47 @@ TEST(EndRequestDeathTest, ASignalDuringTheProgramsOwnEndStillEndsTheRunByIt) {
       ::testing::KilledBySignal(SIGINT), "^closed with 130\n$");
 }
 
+// A display that says at its close whether the run ends on an error the screen shows, and
+// may get a signal while it closes (a window keeping an error screen until a key).
+class ClosingDisplay : public Display {
+ public:
+  explicit ClosingDisplay(bool signal_while_closing) : signal_(signal_while_closing) {}
+  void Present(int64_t) override {}
+  bool PollInput(int64_t) override { return false; }
+  void Close(int exit_code) override {
+    std::fprintf(stderr, "closed with %d%s\n", exit_code,
+                 ProcessEndsOnError() ? " on an error" : "");
+    if (signal_) raise(SIGTERM);
+    if (signal_) std::fprintf(stderr, "caught %d\n", ProcessEndSignalCaught());
+  }
+
+ private:
+  bool signal_;
+};
+
+[[noreturn]] void EndWith(bool on_error, bool signal_while_closing, bool lost_display_first) {
+  ClockUseVirtual(true);
+  PowerOn(3);
+  SetDisplay(new ClosingDisplay(signal_while_closing));
+  ProcessCatchEndSignals();
+  if (lost_display_first) ProcessRequestEndAtOnce(129);
+  if (on_error) EndProcessOnError(3);
+  EndProcess(0);
+}
+
+TEST(EndRequestDeathTest, AnErrorEndIsToldToTheDisplayAndANormalEndIsNot) {
+  EXPECT_EXIT(EndWith(true, false, false), ::testing::ExitedWithCode(3),
+              "^closed with 3 on an error\n$");
+  EXPECT_EXIT(EndWith(false, false, false), ::testing::ExitedWithCode(0), "^closed with 0\n$");
+  // The display gone before it: the run ends at once, with nothing to keep on a screen.
+  EXPECT_EXIT(EndWith(true, false, true), ::testing::ExitedWithCode(129), "^closed with 129\n$");
+}
+
+// The outputs were written with the error's exit code; a signal while the display still
+// shows the error ends the run by itself, so a shell loop stops at Ctrl-C.
+TEST(EndRequestDeathTest, ASignalWhileTheDisplayClosesEndsTheRunByIt) {
+  EXPECT_EXIT(EndWith(true, true, false), ::testing::KilledBySignal(SIGTERM),
+              "^closed with 3 on an error\ncaught 1\n$");
+}
+
 }  // namespace

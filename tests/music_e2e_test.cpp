@@ -43,7 +43,9 @@ std::string Row(const RunResult& r, int n) {
 }
 
 // The run went through the picker to the closing animation, not to an error screen.
-bool NoErrorScreen(const RunResult& r) { return Row(r, 12).find("ERROR") == std::string::npos; }
+bool NoErrorScreen(const RunResult& r) {
+  return Row(r, 12).find("ERROR") == std::string::npos;
+}
 
 std::string Bar() {
   std::string bar;
@@ -65,7 +67,7 @@ TEST(MusicE2E, SoundCardSettingDecidesWhetherMusicPlays) {
   struct {
     const char* soundcard;
     bool music;
-  } kCases[] = {{"8", false}, {"1", true}, {"12", true},  // 12 is cut to 1: the Sound Blaster
+  } kCases[] = {{"8", false}, {"1", true},  {"12", true},  // 12 is cut to 1: the Sound Blaster
                 {"3", true},  {"0", false}, {"9", false}, {"X", false}, {"", false}};
   double silent_ms = 0;  // the run's length without music: the first case
   for (const auto& c : kCases) {
@@ -117,6 +119,69 @@ TEST(MusicE2E, CardThatCannotBeSetUpEndsOnItsErrorScreenUnlessTheRunMayGoOnWitho
   EXPECT_EQ(quiet.exit_code, 0);
   EXPECT_TRUE(NoErrorScreen(quiet));
   EXPECT_EQ(quiet.err, "");
+}
+
+// The settings' extension for a host without any audio output: on, the run goes on in
+// silence after one line on standard error (as --sound=try does); absent, or asked off for
+// the run, it ends on the card's error screen as the DOS program did.
+TEST(MusicE2E, WithoutAnAudioOutputTheExtensionGoesOnInSilence) {
+  constexpr const char* kOn = "[BEYONDDOS]\r\nSILENCEWITHOUTAUDIODEVICE=ON\r\n";
+  struct {
+    const char* what;
+    std::string sound_keys;  // the SOUND section's keys, then the rest of the file
+    std::vector<std::string> args;
+    bool silence;   // false: the card's error screen, exit code 1
+    bool one_line;  // the line that says the run goes on without music
+  } kCases[] = {
+      {"no section", "SOUNDCARD=1\r\nUSEDAT=YES\r\n", {}, false, false},
+      // A path that spells out the key is no key: the section is not there.
+      {"no section, a path holding the key",
+       "SOUNDCARD=1\r\nUSEDAT=YES\r\n[SCROLLVIEW]\r\nTOPSOUND=OFF\r\n"
+       "UPLOADPATH=C:\\SILENCEWITHOUTAUDIODEVICE=ON\r\n",
+       {},
+       false,
+       false},
+      {"on", std::string("SOUNDCARD=1\r\nUSEDAT=YES\r\n") + kOn, {}, true, true},
+      {"on, but the card required for the run",
+       std::string("SOUNDCARD=1\r\nUSEDAT=YES\r\n") + kOn,
+       {"--sound=require"},
+       false,
+       false},
+      {"on, but --dos",
+       std::string("SOUNDCARD=1\r\nUSEDAT=YES\r\n") + kOn,
+       {"--dos"},
+       false,
+       false},
+      {"no section, on for the run",
+       "SOUNDCARD=1\r\nUSEDAT=YES\r\n",
+       {"--extension=silence-without-audio"},
+       true,
+       true},
+      // No card asked for: nothing is missing, so nothing is said.
+      {"on, no card", std::string("SOUNDCARD=8\r\n") + kOn, {}, true, false},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    MusicTree p(c.sound_keys, false);
+    p.setup.env = {{"SDL_AUDIODRIVER", "vek-no-device"}};
+    p.setup.args = c.args;
+    RunResult r = RunVekview(p.setup);
+    if (c.silence) {
+      EXPECT_EQ(r.exit_code, 0);
+      EXPECT_TRUE(NoErrorScreen(r)) << Row(r, 12);
+    } else {
+      EXPECT_EQ(r.exit_code, 1);
+      EXPECT_EQ(Row(r, 12), "          ERROR: Soundcard can`t be initiated.");
+      EXPECT_TRUE(CursorAt(r, 1, 16));
+    }
+    if (c.one_line) {
+      EXPECT_NE(r.err.find("no sound device"), std::string::npos) << r.err;
+      EXPECT_NE(r.err.find("going on without music"), std::string::npos) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    } else {
+      EXPECT_EQ(r.err, "");
+    }
+  }
 }
 
 TEST(MusicE2E, NoSoundNeedsNoDataFileAndPlaysNothing) {

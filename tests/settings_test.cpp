@@ -191,6 +191,7 @@ TEST(Settings, TheShippedFileReadsItsKeys) {
       {"STARTUP", "UPLOADPATH", 255, "UPLOAD"},
       {"SCROLLVIEW", "TOPSOUND", 4, "OFF"},
       {"SCROLLVIEW", "BOTTOMSOUND", 4, "OFF"},
+      {"BEYONDDOS", "SILENCEWITHOUTAUDIODEVICE", 3, "ON"},
   };
   for (const auto& c : kCases) {
     int read_error = -1;

@@ -1,4 +1,4 @@
-// The sound options of the executable: --audio-out, --sound=try, --no-sound and --seed.
+// The sound options of the executable: --audio-out, --sound=try|require, --no-sound and --seed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -36,6 +36,8 @@ TEST(SoundOptions, ParsedIntoTheirValuesOrRefusedWithAReason) {
        0,
        "must end in .wav"},
       {{"--sound=try"}, true, "", SoundChoice::kTry, false, 0, ""},
+      {{"--sound=require"}, true, "", SoundChoice::kRequire, false, 0, ""},
+      {{"--sound", "require"}, true, "", SoundChoice::kRequire, false, 0, ""},
       {{"--sound=on"}, false, "", SoundChoice::kAsConfigured, false, 0, "unknown sound choice"},
       {{"--no-sound"}, true, "", SoundChoice::kNone, false, 0, ""},
       {{"--sound=try", "--no-sound"}, true, "", SoundChoice::kNone, false, 0, ""},  // the last wins

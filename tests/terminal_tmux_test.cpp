@@ -319,6 +319,33 @@ TEST_P(TerminalTmux, ErrorScreenStaysAboveThePrompt) {
   ExpectRestored(tmux, run);
 }
 
+// A terminal on a host without any audio output, with the shipped settings (a Sound
+// Blaster, and the extension that lets the run go without one): the art is shown in
+// silence and one line above it says so; --sound=require ends on the card's error screen
+// with exit code 1, as the DOS program did.
+TEST_P(TerminalTmux, WithoutAudioTheShippedSettingsGoOnInSilenceUnlessTheCardIsRequired) {
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  Tmux tmux(100, 30);
+  const std::string run = std::string("cd ") + VEK_SOURCE_DIR +
+                          "/data && SDL_AUDIODRIVER=vek-no-device " + VEK_BINARY +
+                          " --display=terminal " + graphics_option + " ";
+  tmux.Type(run + "demo/SHORT.ANS; echo EXIT=$?");
+  ASSERT_TRUE(tmux.WaitForText("A short piece: it fits on one screen.")) << tmux.Screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));  // the fade-in
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0")) << tmux.Screen();
+  const std::string silent = tmux.Screen();
+  const size_t line = silent.find("vekview: no sound device");
+  EXPECT_NE(line, std::string::npos) << silent;
+  EXPECT_NE(silent.find("going on without music", line), std::string::npos) << silent;
+
+  tmux.Type("clear; " + run + "--sound=require demo/SHORT.ANS; echo EXIT=$?");
+  ASSERT_TRUE(tmux.WaitForText("EXIT=1")) << tmux.Screen();
+  const std::string required = tmux.Screen();
+  EXPECT_NE(required.find("ERROR: Soundcard can`t be initiated."), std::string::npos) << required;
+  EXPECT_EQ(required.find("going on without music"), std::string::npos) << required;
+}
+
 TEST_P(TerminalTmux, TooSmallAtStartEndsWithOneLine) {
   Tmux tmux(70, 20);
   ArtRun run;

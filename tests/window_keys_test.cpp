@@ -73,26 +73,92 @@ TEST(Keys, TextBecomesCodePage437Keys) {
   }
 }
 
-TEST(WindowGeometry, LargestWholeScaleThatFitsOrTheOneAskedFor) {
+TEST(WindowGeometry, LargestWholeScaleThatFitsOrTheOneAskedForWhenItFits) {
   struct {
     int frame_width_px, requested, usable_width_px, usable_height_px;
     bool aspect;
     WindowGeometry expected;
   } kCases[] = {
-      {720, 0, 1920, 1080, false, {2, 1440, 800}}, {720, 0, 2560, 1440, false, {3, 2160, 1200}},
-      {640, 0, 1920, 1080, false, {2, 1280, 800}}, {720, 0, 1024, 768, false, {1, 720, 400}},
-      {720, 0, 600, 300, false, {1, 720, 400}},  // never below 1
-      {720, 0, 1920, 1080, true, {2, 1440, 1080}}, {720, 0, 1920, 1050, true, {1, 720, 540}},
-      {640, 0, 1920, 1080, true, {2, 1280, 960}},  {720, 4, 1024, 768, false, {4, 2880, 1600}},
-      {720, 3, 0, 0, true, {3, 2160, 1620}},
+      {720, 0, 1920, 1080, false, {2, 1440, 800}},
+      {720, 0, 2560, 1440, false, {3, 2160, 1200}},
+      {640, 0, 1920, 1080, false, {2, 1280, 800}},
+      {720, 0, 1024, 768, false, {1, 720, 400}},
+      {720, 0, 1920, 1080, true, {2, 1440, 1080}},
+      {720, 0, 1920, 1050, true, {1, 720, 540}},
+      {640, 0, 1920, 1080, true, {2, 1280, 960}},
+      {720, 2, 1920, 1080, false, {2, 1440, 800}},
+      {720, 3, 0, 0, true, {3, 2160, 1620}},  // no screen size known: as asked
+      // A scale larger than the screen gives way to the largest that fits, and a screen
+      // smaller than the picture at scale 1 gets the picture shrunk into it, shape kept.
+      {720, 4, 1024, 768, false, {1, 720, 400}},
+      {720, 3, 1600, 1000, true, {1, 720, 540}},
+      {720, 3, 1920, 1200, true, {2, 1440, 1080}},
+      {720, 0, 600, 300, false, {1, 540, 300}},
+      {720, 2, 640, 480, true, {1, 640, 480}},
   };
   for (const auto& c : kCases) {
     const WindowGeometry g = ChooseWindowGeometry(c.frame_width_px, 400, c.requested, c.aspect,
                                                   c.usable_width_px, c.usable_height_px);
-    EXPECT_EQ(g.scale, c.expected.scale) << c.usable_width_px << "x" << c.usable_height_px;
-    EXPECT_EQ(g.width_px, c.expected.width_px) << c.usable_width_px << "x" << c.usable_height_px;
-    EXPECT_EQ(g.height_px, c.expected.height_px) << c.usable_width_px << "x" << c.usable_height_px;
+    SCOPED_TRACE(std::to_string(c.requested) + " in " + std::to_string(c.usable_width_px) + "x" +
+                 std::to_string(c.usable_height_px));
+    EXPECT_EQ(g.scale, c.expected.scale);
+    EXPECT_EQ(g.width_px, c.expected.width_px);
+    EXPECT_EQ(g.height_px, c.expected.height_px);
   }
+}
+
+// A window of any size (resized, full screen) shows the picture at the largest whole
+// scale that fits, centred.
+TEST(WindowGeometry, PictureAtTheLargestWholeScaleCentredInTheWindow) {
+  struct {
+    int frame_width_px, window_width_px, window_height_px;
+    bool aspect;
+    PicturePlace expected;
+  } kCases[] = {
+      {720, 720, 400, false, {1, 0, 0, 720, 400}},
+      {720, 1024, 768, false, {1, 152, 184, 720, 400}},
+      {720, 1920, 1080, false, {2, 240, 140, 1440, 800}},
+      {720, 1439, 1080, false, {1, 359, 340, 720, 400}},  // one pixel short of scale 2
+      {640, 1280, 800, false, {2, 0, 0, 1280, 800}},
+      {720, 1000, 1000, true, {1, 140, 230, 720, 540}},
+      {720, 1440, 1080, true, {2, 0, 0, 1440, 1080}},
+      {720, 2560, 1440, true, {2, 560, 180, 1440, 1080}},
+      // Smaller than scale 1: shrunk into the window, shape kept.
+      {720, 360, 400, false, {1, 0, 100, 360, 200}},
+  };
+  for (const auto& c : kCases) {
+    const PicturePlace p =
+        PlacePicture(c.frame_width_px, 400, c.aspect, c.window_width_px, c.window_height_px);
+    SCOPED_TRACE(std::to_string(c.window_width_px) + "x" + std::to_string(c.window_height_px));
+    EXPECT_EQ(p.scale, c.expected.scale);
+    EXPECT_EQ(p.x_px, c.expected.x_px);
+    EXPECT_EQ(p.y_px, c.expected.y_px);
+    EXPECT_EQ(p.width_px, c.expected.width_px);
+    EXPECT_EQ(p.height_px, c.expected.height_px);
+  }
+}
+
+TEST(Keys, TheWindowKeepsF11AndAltEnterForFullScreen) {
+  struct {
+    SDL_Keycode sym;
+    uint16_t modifiers;
+    WindowCommand command;
+  } kCases[] = {
+      {SDLK_F11, 0, WindowCommand::kToggleFullScreen},
+      {SDLK_RETURN, KMOD_LALT, WindowCommand::kToggleFullScreen},
+      {SDLK_KP_ENTER, KMOD_RALT, WindowCommand::kToggleFullScreen},
+      {SDLK_RETURN, 0, WindowCommand::kNone},  // Enter alone is the program's
+      {SDLK_RETURN, KMOD_LCTRL, WindowCommand::kNone},
+      {SDLK_F10, 0, WindowCommand::kNone},
+      {SDLK_a, KMOD_LALT, WindowCommand::kNone},
+  };
+  for (const auto& c : kCases)
+    EXPECT_EQ(WindowCommandOfKey(c.sym, c.modifiers), c.command) << c.sym << " " << c.modifiers;
+  EXPECT_TRUE(IsModifierKey(SDLK_LALT));
+  EXPECT_TRUE(IsModifierKey(SDLK_RSHIFT));
+  EXPECT_TRUE(IsModifierKey(SDLK_NUMLOCKCLEAR));
+  EXPECT_FALSE(IsModifierKey(SDLK_a));
+  EXPECT_FALSE(IsModifierKey(SDLK_ESCAPE));
 }
 
 }  // namespace

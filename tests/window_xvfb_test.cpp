@@ -2,22 +2,11 @@
 // shows the art, keys typed through the X server scroll it, a screenshot equals the PNG
 // dump of the same moment, closing the window ends the run with exit code 0, and a signal
 // or the X server going away ends it with every output written.
-#include <fcntl.h>
-#include <png.h>
-#include <poll.h>
 #include <signal.h>
-#include <sys/prctl.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "e2e_util.h"
@@ -25,96 +14,6 @@
 #include "x_server.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-// vekview running in the background on the X server.
-class Program {
- public:
-  void Start(const std::vector<std::string>& args, const std::string& x_display,
-             const std::string& cwd, const std::string& drives, const std::string& out_dir) {
-    out_path_ = out_dir + "/stdout";
-    err_path_ = out_dir + "/stderr";
-    pid_ = fork();
-    if (pid_ == 0) {
-      prctl(PR_SET_PDEATHSIG, SIGKILL);
-      int out_fd = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int err_fd = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-      int null_fd = open("/dev/null", O_RDONLY);
-      dup2(null_fd, 0);
-      dup2(out_fd, 1);
-      dup2(err_fd, 2);
-      if (chdir(cwd.c_str()) != 0) _exit(101);
-      if (x_display.empty()) {
-        unsetenv("DISPLAY");
-      } else {
-        setenv("DISPLAY", x_display.c_str(), 1);
-      }
-      unsetenv("WAYLAND_DISPLAY");
-      // Sanitizer builds: the session bus and GL libraries SDL loads keep allocations to the
-      // end of the process, which the leak check would count against the program.
-      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-      setenv("VEKVIEW_DRIVES", drives.c_str(), 1);
-      std::vector<std::string> argv_s = {VEK_BINARY};
-      argv_s.insert(argv_s.end(), args.begin(), args.end());
-      // The tests watch the frame log while the run goes: it reaches the program as a
-      // descriptor, written line by line (a file it named itself would take its name only
-      // once complete).
-      for (std::string& arg : argv_s) {
-        if (arg.rfind("--frames=", 0) != 0) continue;
-        const int log_fd = open(arg.c_str() + 9, O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (log_fd < 0 || dup2(log_fd, 3) != 3) _exit(103);
-        arg = "--frames=/dev/fd/3";
-      }
-      std::vector<char*> argv;
-      for (std::string& arg : argv_s) argv.push_back(arg.data());
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(102);
-    }
-  }
-
-  // The exit code (128 + n for a death by signal n), or -1 when the program has not ended
-  // within the time.
-  int Wait(int seconds) {
-    const auto deadline = Clock::now() + std::chrono::seconds(seconds);
-    while (Clock::now() < deadline) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        signaled_ = WIFSIGNALED(status);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
-  ~Program() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  void Signal(int sig) const { ASSERT_EQ(kill(pid_, sig), 0); }
-  // Whether the program that ended died by a signal.
-  bool Signaled() const { return signaled_; }
-
-  std::string Out() const { return ReadHostFile(out_path_); }
-  std::string Err() const { return ReadHostFile(err_path_); }
-
- private:
-  pid_t pid_ = -1;
-  bool signaled_ = false;
-  std::string out_path_, err_path_;
-};
-
-void TypeKey(const std::string& x_display, Window window, const char* key) {
-  const std::string command =
-      "DISPLAY=" + x_display + " xdotool key --window " + std::to_string(window) + " " + key;
-  ASSERT_EQ(std::system(command.c_str()), 0) << command;
-}
 
 class WindowXvfb : public ::testing::Test {
  protected:

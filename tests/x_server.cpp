@@ -45,7 +45,7 @@ bool OnPath(const char* program) {
   return false;
 }
 
-bool XServer::Start(std::string* reason) {
+bool XServer::Start(std::string* reason, const char* screen) {
   if (!OnPath("Xvfb")) {
     *reason = "Xvfb is not installed";
     return false;
@@ -65,8 +65,8 @@ bool XServer::Start(std::string* reason) {
     dup2(null_fd, 1);
     dup2(null_fd, 2);
     const std::string fd = std::to_string(fds[1]);
-    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-           "tcp", "-noreset", static_cast<char*>(nullptr));
+    execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen, "-nolisten", "tcp",
+           "-noreset", static_cast<char*>(nullptr));
     _exit(127);
   }
   close(fds[1]);
@@ -96,7 +96,47 @@ bool XServer::Start(std::string* reason) {
   return true;
 }
 
+bool XServer::StartWindowManager(std::string* reason) {
+  if (!OnPath("openbox")) {
+    *reason = "openbox is not installed (scripts/install-deps.sh test)";
+    return false;
+  }
+  window_manager_pid_ = fork();
+  if (window_manager_pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int null_fd = open("/dev/null", O_RDWR);
+    dup2(null_fd, 0);
+    dup2(null_fd, 1);
+    dup2(null_fd, 2);
+    setenv("DISPLAY", name_.c_str(), 1);
+    execlp("openbox", "openbox", "--sm-disable", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  // The manager has taken over once it names itself on the root window.
+  const Atom check = XInternAtom(display_, "_NET_SUPPORTING_WM_CHECK", False);
+  const auto deadline = Clock::now() + std::chrono::seconds(10);
+  while (Clock::now() < deadline) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool found =
+        XGetWindowProperty(display_, DefaultRootWindow(display_), check, 0, 1, False,
+                           AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+        items > 0;
+    if (data != nullptr) XFree(data);
+    if (found) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  *reason = "openbox did not start";
+  return false;
+}
+
 XServer::~XServer() {
+  if (window_manager_pid_ > 0) {
+    kill(window_manager_pid_, SIGTERM);
+    waitpid(window_manager_pid_, nullptr, 0);
+  }
   if (display_ != nullptr) XCloseDisplay(display_);
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
@@ -115,24 +155,43 @@ void XServer::Kill() {
   pid_ = -1;
 }
 
-Window XServer::FindWindow(const char* title) const {
-  Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+namespace {
+
+// The mapped window of that title at or below window, or 0.
+Window FindBelow(Display* display, Window window, const char* title) {
+  char* name = nullptr;
+  XWindowAttributes attributes;
+  if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+    const bool named = std::strcmp(name, title) == 0;
+    XFree(name);
+    if (named && XGetWindowAttributes(display, window, &attributes) != 0 &&
+        attributes.map_state == IsViewable)
+      return window;
+  }
+  Window root = 0, parent = 0, *children = nullptr;
   unsigned count = 0;
   Window found = 0;
-  if (XQueryTree(display_, root, &root, &parent, &children, &count) == 0) return 0;
-  for (unsigned i = 0; i < count && found == 0; ++i) {
-    char* name = nullptr;
-    XWindowAttributes attributes;
-    if (XFetchName(display_, children[i], &name) != 0 && name != nullptr) {
-      if (std::strcmp(name, title) == 0 &&
-          XGetWindowAttributes(display_, children[i], &attributes) != 0 &&
-          attributes.map_state == IsViewable)
-        found = children[i];
-      XFree(name);
-    }
-  }
+  if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) return 0;
+  for (unsigned i = 0; i < count && found == 0; ++i) found = FindBelow(display, children[i], title);
   if (children != nullptr) XFree(children);
   return found;
+}
+
+}  // namespace
+
+Window XServer::FindWindow(const char* title) const {
+  return FindBelow(display_, DefaultRootWindow(display_), title);
+}
+
+bool XServer::Place(Window window, int* x, int* y, int* width, int* height) const {
+  XWindowAttributes attributes = {};
+  Window child = 0;
+  if (XGetWindowAttributes(display_, window, &attributes) == 0 ||
+      XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, x, y, &child) == 0)
+    return false;
+  *width = attributes.width;
+  *height = attributes.height;
+  return true;
 }
 
 Window XServer::WaitForWindow(const char* title, int seconds) const {
@@ -212,6 +271,97 @@ std::vector<uint8_t> ReadPngRgb(const std::string& path, int* width, int* height
   rgb.resize(PNG_IMAGE_SIZE(png));
   if (png_image_finish_read(&png, nullptr, rgb.data(), 0, nullptr) == 0) rgb.clear();
   return rgb;
+}
+
+void Program::Start(const std::vector<std::string>& args, const std::string& x_display,
+                    const std::string& cwd, const std::string& drives, const std::string& out_dir,
+                    const std::map<std::string, std::string>& env) {
+  out_path_ = out_dir + "/stdout";
+  err_path_ = out_dir + "/stderr";
+  pid_ = fork();
+  if (pid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+    int out_fd = open(out_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int err_fd = open(err_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    int null_fd = open("/dev/null", O_RDONLY);
+    dup2(null_fd, 0);
+    dup2(out_fd, 1);
+    dup2(err_fd, 2);
+    if (chdir(cwd.c_str()) != 0) _exit(101);
+    if (x_display.empty()) {
+      unsetenv("DISPLAY");
+    } else {
+      setenv("DISPLAY", x_display.c_str(), 1);
+    }
+    unsetenv("WAYLAND_DISPLAY");
+    // Sanitizer builds: the session bus and GL libraries SDL loads keep allocations to the
+    // end of the process, which the leak check would count against the program.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    setenv("VEKVIEW_DRIVES", drives.c_str(), 1);
+    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<std::string> argv_s = {VEK_BINARY};
+    argv_s.insert(argv_s.end(), args.begin(), args.end());
+    // The tests watch the frame log while the run goes: it reaches the program as a
+    // descriptor, written line by line (a file it named itself would take its name only
+    // once complete).
+    for (std::string& arg : argv_s) {
+      if (arg.rfind("--frames=", 0) != 0) continue;
+      const int log_fd = open(arg.c_str() + 9, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+      if (log_fd < 0 || dup2(log_fd, 3) != 3) _exit(103);
+      arg = "--frames=/dev/fd/3";
+    }
+    std::vector<char*> argv;
+    for (std::string& arg : argv_s) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(102);
+  }
+}
+
+int Program::Wait(int seconds) {
+  const auto deadline = Clock::now() + std::chrono::seconds(seconds);
+  while (Clock::now() < deadline) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      pid_ = -1;
+      signaled_ = WIFSIGNALED(status);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return -1;
+}
+
+Program::~Program() {
+  if (pid_ > 0) {
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+  }
+}
+
+void Program::Signal(int sig) const {
+  ASSERT_EQ(kill(pid_, sig), 0);
+}
+
+std::string Program::Out() const {
+  return ReadWholeFile(out_path_);
+}
+
+std::string Program::Err() const {
+  return ReadWholeFile(err_path_);
+}
+
+void TypeKey(const std::string& x_display, Window window, const char* key) {
+  const std::string command =
+      "DISPLAY=" + x_display + " xdotool key --window " + std::to_string(window) + " " + key;
+  ASSERT_EQ(std::system(command.c_str()), 0) << command;
+}
+
+void TypeKeyThatCloses(const std::string& x_display, Window window, const char* key) {
+  const std::string command = "DISPLAY=" + x_display + " xdotool key --window " +
+                              std::to_string(window) + " " + key + " 2>/dev/null";
+  const int status = std::system(command.c_str());
+  (void)status;
 }
 
 std::string TallArt() {

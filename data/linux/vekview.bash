@@ -31,7 +31,7 @@ _vekview() {
     --clock) values="virtual real" ;;
     --cell-width) values="8 9" ;;
     --export-format) values="png" ;;
-    --sound) values="try" ;;
+    --sound) values="try require" ;;
     --thumbnail) values="128 256 512 1024" ;;
     --scale) values="1 2 3 4" ;;
     --jobs | -j) values=$(nproc 2>/dev/null || echo 1) ;;

@@ -119,6 +119,8 @@ const char* UsageText() {
          "  --audio-out=FILE  write what would be heard to FILE (.wav) instead of\n"
          "                    playing it\n"
          "  --sound=try       without a sound device, go on without music\n"
+         "  --sound=require   without a sound device, end on the sound card's error\n"
+         "                    screen, whatever the settings file's extension says\n"
          "  --no-sound        no music, whatever the settings say\n"
          "  --seed=N          repeatable RANDOM choice of the module\n"
          "  --extension=NAME[=on|off]  turns one of the settings file's BEYONDDOS\n"
@@ -291,11 +293,14 @@ bool ParseAudioOut(const std::string& value, Options* o, std::string* error) {
 }
 
 bool ParseSound(const std::string& value, Options* o, std::string* error) {
-  if (value != "try") {
-    *error = "unknown sound choice '" + value + "' (try)";
+  if (value == "try") {
+    o->sound = SoundChoice::kTry;
+  } else if (value == "require") {
+    o->sound = SoundChoice::kRequire;
+  } else {
+    *error = "unknown sound choice '" + value + "' (try or require)";
     return false;
   }
-  o->sound = SoundChoice::kTry;
   return true;
 }
 

@@ -12,9 +12,11 @@ enum class ClockChoice { kFrontEndDefault, kVirtual, kReal };
 // the VGA picture over the kitty graphics protocol, kSixel the picture in sixels while
 // the view rests (cells while it moves), kCells the text cells alone.
 enum class GraphicsChoice { kAuto, kKitty, kSixel, kCells };
-// kAsConfigured: the settings' sound card, and its error when it cannot be set up; kTry:
-// without an audio output the run goes on without music; kNone: no music on purpose.
-enum class SoundChoice { kAsConfigured, kTry, kNone };
+// kAsConfigured: the settings' sound card; without an audio output, its error screen, or
+// silence when the settings' extension for it is on. kTry: without an audio output the run
+// goes on without music; kRequire: the card's error screen without one, whatever the
+// extension says; kNone: no music on purpose.
+enum class SoundChoice { kAsConfigured, kTry, kRequire, kNone };
 // The kind of file an export writes.
 enum class ExportFormat { kPng };
 

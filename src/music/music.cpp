@@ -14,6 +14,7 @@
 #include "platform/speaker.h"
 #include "platform/time_of_day.h"
 #include "screen/error_screen.h"
+#include "settings/extensions.h"
 #include "settings/paths.h"
 #include "settings/settings.h"
 #include "settings/settings_state.h"
@@ -90,6 +91,17 @@ KitModule* LoadFromModuleFile() {
   return LoadModuleFile(path, true);
 }
 
+// Whether the settings file names a sound card, read as the main sequence reads SOUNDCARD.
+// A file that is there but cannot be read counts as naming one: the main sequence reports
+// it.
+bool SettingsNameACard() {
+  if (!LocateProgramDir() || !FileExists(SettingsFile())) return false;
+  int error = kDosOk;
+  const int32_t card =
+      TextToNumber(LookupSetting(SettingsFile(), "SOUND", "SOUNDCARD", 1, &error));
+  return error != kDosOk || (card >= 1 && card < kNoSoundCard);
+}
+
 }  // namespace
 
 uint16_t SnapOutputRate(int32_t number) {
@@ -141,7 +153,10 @@ bool ChooseSoundOutput(const SoundOutputChoice& choice, std::string* error) {
     AudioUseCapture(choice.capture_wav);
     return AudioOpen(kSpeakerRate_hz, error);
   }
-  if (choice.try_device && !AudioOpen(kSpeakerRate_hz, error)) {
+  const bool may_go_on_without =
+      choice.try_device || (!choice.require_device && ExtensionOn(Extension::kAudioOptional));
+  if (may_go_on_without && !choice.no_sound && SettingsNameACard() &&
+      !AudioOpen(kSpeakerRate_hz, error)) {
     std::fprintf(stderr, "vekview: %s; going on without music\n", error->c_str());
     error->clear();
     Music.SoundOff = true;

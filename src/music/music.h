@@ -19,13 +19,18 @@ void StopMusic();
 struct SoundOutputChoice {
   bool no_sound = false;    // no music, whatever the settings say; the speaker stays silent
   bool try_device = false;  // without a sound device, go on without music (said on stderr)
+  // Without a sound device, the card's error screen, whatever the settings file's
+  // extension for it (kAudioOptional) says.
+  bool require_device = false;
   std::string capture_wav;  // write what would be heard to this WAV file instead of playing it
   bool seed_given = false;  // RANDOM's choice of module from this seed, not the time of day
   uint32_t seed = 0;
 };
-// Opens the audio output the choice asks for (the device itself opens when the music
-// starts, unless try_device wants to know now). False with the reason when a capture file
-// cannot be written.
+// Opens the audio output the choice asks for. The device itself opens when the music
+// starts, unless the run may go on without it (try_device, or the settings' extension
+// without require_device) and the settings name a card: then it is tried now, so that the
+// one line that says the run goes on in silence comes before the screen opens. False with
+// the reason when a capture file cannot be written.
 bool ChooseSoundOutput(const SoundOutputChoice& choice, std::string* error);
 
 // RANDOM's seed: by default the time of day when the module is chosen; a given seed makes

@@ -17,6 +17,8 @@ std::vector<EndHook> end_hooks;
 bool ending = false;
 int end_exit_code = 0;
 int end_signal = 0;  // the run ends by this signal once its hooks have run
+bool on_error_asked = false;
+bool ends_on_error = false;
 std::vector<std::string> failures;
 std::vector<std::string> notes;  // told after the display has closed
 
@@ -72,6 +74,13 @@ const std::vector<std::string>& ProcessNotes() {
   return notes;
 }
 
+std::vector<std::string> ProcessEndMessages() {
+  std::vector<std::string> lines;
+  for (const std::string& note : notes) lines.push_back("vekview: warning: " + PrintableText(note));
+  for (const std::string& reason : failures) lines.push_back("vekview: " + PrintableText(reason));
+  return lines;
+}
+
 void EndProcess(int exit_code) {
   // A hook that ends the run itself must not run the hooks again.
   if (!ending) {
@@ -81,18 +90,34 @@ void EndProcess(int exit_code) {
       exit_code = request_exit_code;
       end_signal = request_signal;
     }
+    ends_on_error = on_error_asked && request != Request::kAtOnce;
     if (!failures.empty()) exit_code = kExitUsage;
     end_exit_code = exit_code;
     for (auto hook = end_hooks.rbegin(); hook != end_hooks.rend(); ++hook) (*hook)(exit_code);
+    // The outputs were written with the exit code already decided; a signal that came
+    // while a hook ran (the window keeping an error screen) still ends the run by itself,
+    // so a shell loop stops at Ctrl-C.
+    TakeCaughtSignal();
+    if (end_signal == 0 && request == Request::kAtOnce) end_signal = request_signal;
   }
   std::fflush(stdout);
-  for (const std::string& note : notes)
-    std::fprintf(stderr, "vekview: warning: %s\n", PrintableText(note).c_str());
-  for (const std::string& reason : failures)
-    std::fprintf(stderr, "vekview: %s\n", PrintableText(reason).c_str());
+  for (const std::string& line : ProcessEndMessages()) std::fprintf(stderr, "%s\n", line.c_str());
   if (!failures.empty()) std::exit(kExitUsage);
   if (end_signal != 0) ProcessDieBy(end_signal);
   std::exit(end_exit_code);
+}
+
+void EndProcessOnError(int exit_code) {
+  if (!ending) on_error_asked = true;
+  EndProcess(exit_code);
+}
+
+bool ProcessEndsOnError() {
+  return ends_on_error;
+}
+
+bool ProcessEndSignalCaught() {
+  return caught_signal != 0;
 }
 
 void ProcessOnEndRequest(EndRequestHandler handler) {

@@ -21,10 +21,22 @@ void ProcessOutputFailed(const std::string& reason);
 void ProcessNoteAtEnd(const std::string& note);
 // The notes made so far, in order; for tests.
 const std::vector<std::string>& ProcessNotes();
+// The lines the run tells on standard error as it ends, as they are printed: its notes,
+// then the outputs that could not be written. A front end that the user may see without
+// a terminal (a window started from the desktop) shows them itself before it closes.
+std::vector<std::string> ProcessEndMessages();
 
 // Ends the run with the exit code, or with that of an end requested at once (below) that
 // came before it: a signal during the closing animation still ends the run by the signal.
+// A signal caught while the end hooks run ends the run by it once they are done.
 [[noreturn]] void EndProcess(int exit_code);
+// Ends the run as EndProcess does, on an error that the screen shows (the error screen, a
+// run-time error's report): a front end whose picture goes with the run (the window) keeps
+// it until the user has seen it, as a DOS screen stays when the prompt comes back.
+[[noreturn]] void EndProcessOnError(int exit_code);
+// True while the run ends on such an error, unless an end at once (a signal, the display
+// gone) came before it.
+bool ProcessEndsOnError();
 
 // ---- Ends asked for from outside the program's own flow ---------------------------------
 // The window closed, a signal, the display connection lost: such a request arrives while
@@ -56,6 +68,10 @@ bool ProcessLatchEndSignal(int sig);
 // that the signal ended it (and a loop of runs stops at Ctrl-C, as it would for any
 // program). Runs nothing else; safe in a signal handler.
 [[noreturn]] void ProcessDieBy(int sig);
+
+// True once SIGINT, SIGTERM or SIGHUP has been caught (ProcessCatchEndSignals), also while
+// the run is ending: a front end waiting at the end stops waiting.
+bool ProcessEndSignalCaught();
 
 // True when an end has been requested and not yet acted on.
 bool ProcessEndRequested();

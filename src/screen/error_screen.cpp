@@ -44,5 +44,5 @@ void ShowErrorCase(const ErrorCase& error, const std::string* detail) {
 
 void EndAfterErrorCase(const ErrorCase& error) {
   ConGotoXY(1, error.bar_row + 1);
-  EndProcess(error.exit_code);
+  EndProcessOnError(error.exit_code);
 }

@@ -19,6 +19,8 @@ constexpr ExtensionInfo kExtensions[] = {
     {"SAUCERECORDNOTDRAWN", "sauce-not-drawn", "a SAUCE record is never drawn as art"},
     {"SAUCEDETAILSPANEL", "sauce-panel", "the picker's panel with the whole SAUCE record"},
     {"LONGHOSTFILENAMES", "long-names", "host file names in the picker, not 8.3 aliases"},
+    {"SILENCEWITHOUTAUDIODEVICE", "silence-without-audio",
+     "no audio output on the host: silence and one line, not the card's error"},
 };
 static_assert(std::size(kExtensions) == static_cast<size_t>(Extension::kCount));
 

@@ -17,6 +17,7 @@ enum class Extension {
   kSauceNotDrawn,     // the record, its comments and the Ctrl-Z before them are not art
   kSaucePanel,        // the picker's panel with the whole record
   kLongNames,         // host names in the picker instead of their 8.3 aliases
+  kAudioOptional,     // no audio output on the host: silence, not the card's error
   kCount,
 };
 

@@ -12,7 +12,7 @@ std::string ReadSetting(std::string_view file, std::string_view section, std::st
   std::string value = LookupSetting(file, section, key, max_length, &error);
   if (error != kDosOk) {
     ConWriteLn(SettingsErrorReport(file, error));
-    EndProcess(error);
+    EndProcessOnError(error);
   }
   return value;
 }

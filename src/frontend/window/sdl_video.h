@@ -13,7 +13,8 @@
   X(ShowWindow) X(HideWindow) X(CreateRenderer) X(DestroyRenderer) X(GetRendererInfo)        \
   X(GL_GetProcAddress) X(CreateTexture) X(DestroyTexture) X(LockTexture) X(UnlockTexture)    \
   X(SetTextureScaleMode) X(RenderTargetSupported) X(SetRenderTarget) X(RenderCopy)           \
-  X(RenderPresent) X(PollEvent) X(WaitEventTimeout) X(StartTextInput) X(GetWindowSize)   \
+  X(RenderPresent) X(PollEvent) X(WaitEventTimeout) X(StartTextInput) X(GetTicks)            \
+  X(SetWindowFullscreen) X(GetWindowFlags) X(SetWindowMinimumSize) X(GetRendererOutputSize)  \
   X(SetRenderDrawColor) X(RenderClear)
 // clang-format on
 

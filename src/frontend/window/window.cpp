@@ -1,7 +1,9 @@
 #include "frontend/window/window.h"
 
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include "frontend/cell_view.h"
 #include "frontend/dump.h"
 #include "frontend/frame_renderer.h"
+#include "frontend/window/end_messages.h"
 #include "frontend/window/frame_texture.h"
 #include "frontend/window/sdl_video.h"
 #include "frontend/window/window_geometry.h"
@@ -85,6 +88,9 @@ class WindowDisplay : public Display {
     const WindowGeometry geometry =
         ChooseWindowGeometry(frame_width_px_, frame_height_px_, settings_.scale,
                              settings_.aspect_4_3, usable.w, usable.h);
+    if (settings_.scale > 0 && geometry.scale != settings_.scale)
+      std::fprintf(stderr, "vekview: --scale=%d is larger than the screen (%d x %d); scale %d\n",
+                   settings_.scale, usable.w, usable.h, geometry.scale);
     // No vertical sync: frames follow the adapter's 70 Hz, not the monitor.
     Sdl.SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (!OpenWindow(geometry, error)) return false;
@@ -106,17 +112,12 @@ class WindowDisplay : public Display {
       *error = SdlReason("cannot make the frame texture");
       return false;
     }
-    picture_ = {0, 0, geometry.width_px, geometry.height_px};
-    scale_ = geometry.scale;
-    stretched_ = settings_.aspect_4_3;
-    // The 4:3 picture is not a whole multiple of 400 lines: the frame is first scaled by the
-    // whole number, then smoothed the rest of the way, so the rows stay even.
-    if (settings_.aspect_4_3 && Sdl.RenderTargetSupported(renderer_)) {
-      scaled_ =
-          Sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                            frame_width_px_ * geometry.scale, frame_height_px_ * geometry.scale);
-      if (scaled_ != nullptr) Sdl.SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    }
+    // The window may be made smaller than the picture at scale 1 only where the screen is.
+    const WindowGeometry smallest =
+        ChooseWindowGeometry(frame_width_px_, frame_height_px_, 1, settings_.aspect_4_3, 0, 0);
+    Sdl.SetWindowMinimumSize(window_, std::min(smallest.width_px, geometry.width_px),
+                             std::min(smallest.height_px, geometry.height_px));
+    PlaceInWindow();
     WatchX11Connection(window_);
     Sdl.ShowWindow(window_);
     Sdl.StartTextInput();
@@ -124,8 +125,9 @@ class WindowDisplay : public Display {
   }
 
   bool OpenWindow(const WindowGeometry& geometry, std::string* error) {
-    window_ = Sdl.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                               geometry.width_px, geometry.height_px, SDL_WINDOW_HIDDEN);
+    window_ =
+        Sdl.CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, geometry.width_px,
+                         geometry.height_px, SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE);
     if (window_ == nullptr) {
       *error = SdlReason("cannot open the window");
       return false;
@@ -155,14 +157,18 @@ class WindowDisplay : public Display {
             std::strstr(name, "Software Rasterizer") != nullptr);
   }
 
-  void Present(int64_t time_us) override {
+  void Present(int64_t time_us) override { Show(CaptureCellView(time_us)); }
+
+  // Shows the picture when anything visible differs from what the window shows.
+  void Show(const CellView& view) {
     if (X11ConnectionLost()) return;
-    const CellView view = CaptureCellView(time_us);
     if (!shown_.NeedsPresent(view)) return;
     RenderCellView(view, &image_);
-    if (image_.width_px != frame_width_px_ || image_.height_px != frame_height_px_ ||
-        Stretched() != stretched_)
+    if (image_.width_px != frame_width_px_ || image_.height_px != frame_height_px_) {
       FollowFrameSize();
+    } else if (Stretched() != stretched_) {
+      PlaceInWindow();
+    }
     frame_.Upload(image_);
     Draw();
     shown_.Shown(view);
@@ -190,15 +196,59 @@ class WindowDisplay : public Display {
 
   void Close(int) override {
     const std::string text = FinalScreenText(CaptureCellView(ClockNowUs()));
-    // Nothing more goes to a server that is gone.
-    if (!X11ConnectionLost()) Destroy();
     // What the last screen said stays readable in the terminal the program started from.
     std::fwrite(text.data(), 1, text.size(), stdout);
     std::fflush(stdout);
+    // Started without a terminal (from the desktop), the window is where the user would
+    // see what the run tells on standard error as it ends. A window the user closed stays
+    // closed.
+    std::vector<std::string> messages;
+    if (isatty(STDERR_FILENO) == 0) messages = ProcessEndMessages();
+    if ((ProcessEndsOnError() || !messages.empty()) && !closed_by_user_) KeepLastScreen(messages);
+    // Nothing more goes to a server that is gone.
+    if (!X11ConnectionLost()) Destroy();
   }
 
  private:
+  // Where the picture goes in the window as it is now (resized, full screen or not, or a
+  // picture of another size from the adapter). The 4:3 picture is first scaled by the
+  // whole number, then smoothed the rest of the way, so the rows stay even: its texture
+  // follows the scale and the frame's size.
+  // The picture is stretched to 4:3 when the command line says so, else when the art asks
+  // for the monitors of its time.
+  bool Stretched() const {
+    return settings_.aspect_4_3 || CurrentMonitorAspect() == MonitorAspect::kStretched;
+  }
+
+  void PlaceInWindow() {
+    int width_px = 0, height_px = 0;
+    if (Sdl.GetRendererOutputSize(renderer_, &width_px, &height_px) != 0) return;
+    stretched_ = Stretched();
+    const PicturePlace place =
+        PlacePicture(frame_width_px_, frame_height_px_, stretched_, width_px, height_px);
+    picture_ = {place.x_px, place.y_px, place.width_px, place.height_px};
+    if (!stretched_ || !Sdl.RenderTargetSupported(renderer_)) {
+      if (scaled_ != nullptr) Sdl.DestroyTexture(scaled_);
+      scaled_ = nullptr;
+      return;
+    }
+    const int scaled_width_px = frame_width_px_ * place.scale;
+    const int scaled_height_px = frame_height_px_ * place.scale;
+    if (scaled_ != nullptr && scaled_width_px_ == scaled_width_px &&
+        scaled_height_px_ == scaled_height_px)
+      return;
+    if (scaled_ != nullptr) Sdl.DestroyTexture(scaled_);
+    scaled_ = Sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
+                                scaled_width_px, scaled_height_px);
+    scaled_width_px_ = scaled_width_px;
+    scaled_height_px_ = scaled_height_px;
+    if (scaled_ != nullptr) Sdl.SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
+  }
+
   void Draw() {
+    // Black around a picture that does not fill the window.
+    Sdl.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    Sdl.RenderClear(renderer_);
     if (scaled_ != nullptr) {
       Sdl.SetRenderTarget(renderer_, scaled_);
       Sdl.RenderCopy(renderer_, frame_.texture(), nullptr, nullptr);
@@ -210,6 +260,59 @@ class WindowDisplay : public Display {
     Sdl.RenderPresent(renderer_);
   }
 
+  void ToggleFullScreen() {
+    const bool full = (Sdl.GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    // The desktop's own mode: nothing changes resolution, the picture is placed as in any
+    // other size of window.
+    Sdl.SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+  }
+
+  // The run has ended on an error screen, or has something to tell with no terminal to
+  // tell it in: the last screen stays, as a DOS screen stays when the prompt comes back,
+  // with the messages over its bottom rows, until a key or the close button (or a signal,
+  // or the display going). The outputs are written by now and the sound has stopped.
+  void KeepLastScreen(const std::vector<std::string>& messages) {
+    // Keys typed before the end were meant for the program, not for closing its screen.
+    const uint32_t ended_ms = Sdl.GetTicks();
+    constexpr int kPoll_ms = 20;
+    for (;;) {
+      if (ProcessEndSignalCaught() || X11ConnectionLost()) return;
+      CellView view = CaptureCellView(ClockNowUs());  // the cursor goes on blinking
+      if (!messages.empty()) WriteEndMessages(messages, &view);
+      Show(view);
+      SDL_Event event;
+      if (Sdl.WaitEventTimeout(&event, kPoll_ms) == 0) continue;
+      do {
+        if (event.type == SDL_QUIT) return;
+        if (event.type == SDL_KEYDOWN && event.key.timestamp >= ended_ms && event.key.repeat == 0 &&
+            !IsModifierKey(event.key.keysym.sym) &&
+            WindowCommandOfKey(event.key.keysym.sym, event.key.keysym.mod) == WindowCommand::kNone)
+          return;
+        HandleWindowEvent(event);
+      } while (Sdl.PollEvent(&event) != 0);
+    }
+  }
+
+  // What the window does for itself, the program running or not: full screen, a new size,
+  // a picture lost by the window system. True when the event was one of those.
+  bool HandleWindowEvent(const SDL_Event& event) {
+    if (event.type == SDL_KEYDOWN &&
+        WindowCommandOfKey(event.key.keysym.sym, event.key.keysym.mod) ==
+            WindowCommand::kToggleFullScreen) {
+      if (event.key.repeat == 0) ToggleFullScreen();
+      return true;
+    }
+    if (event.type != SDL_WINDOWEVENT) return false;
+    if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) PlaceInWindow();
+    // The window system lost the picture, or the window has a new size: show the last
+    // frame again.
+    if ((event.window.event == SDL_WINDOWEVENT_EXPOSED ||
+         event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) &&
+        !image_.pixels.empty())
+      Draw();
+    return true;
+  }
+
   // Takes every event that has arrived; true when a key was queued.
   bool TakeEvents() {
     bool queued = false;
@@ -219,12 +322,14 @@ class WindowDisplay : public Display {
   }
 
   bool Handle(const SDL_Event& event) {
+    if (HandleWindowEvent(event)) return false;
     switch (event.type) {
       case SDL_QUIT:
         // Closing the window ends the run the way the program's own end does (the music
         // fades out), at the keyboard's next wait; the window is gone at once. A wait for
         // input ends with it.
         if (window_ != nullptr) Sdl.HideWindow(window_);
+        closed_by_user_ = true;
         ProcessRequestEnd(kExitNormal);
         return true;
       case SDL_KEYDOWN: {
@@ -239,50 +344,34 @@ class WindowDisplay : public Display {
         for (const Key& key : keys_) KeyboardPush(key);
         return !keys_.empty();
       }
-      case SDL_WINDOWEVENT:
-        // The window system lost the picture: show the last frame again.
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED && !image_.pixels.empty()) Draw();
-        return false;
+      case SDL_MOUSEWHEEL:
+        return PushWheelKeys(event.wheel);
       default:
         return false;
     }
   }
 
-  // The picture is stretched to 4:3 when the command line says so, else when the art asks
-  // for the monitors of its time.
-  bool Stretched() const {
-    return settings_.aspect_4_3 || CurrentMonitorAspect() == MonitorAspect::kStretched;
+  // The wheel scrolls as the arrow keys do: each notch away from the user is one Up key,
+  // each one towards the user one Down key, into the keyboard buffer as typed keys go.
+  static bool PushWheelKeys(const SDL_MouseWheelEvent& wheel) {
+    int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+    const Key key = {true, notches > 0 ? kScanUp : kScanDown};
+    if (notches < 0) notches = -notches;
+    // More than a buffer's worth would be lost anyway.
+    if (notches > kKeyboardBufferKeys) notches = kKeyboardBufferKeys;
+    for (int i = 0; i < notches; ++i) KeyboardPush(key);
+    return notches > 0;
   }
 
-  // The adapter's picture changed size (another cell width, more columns shown) or its
-  // aspect (the art asks for another): the
-  // window keeps its size and shows the new picture centred in it, at the scale it had
-  // when that still fits and at the largest whole scale that fits otherwise.
+  // The adapter's picture changed size (another cell width, more columns shown): the
+  // window keeps its size and shows the new picture as any picture, at the largest whole
+  // scale that fits, centred.
   void FollowFrameSize() {
     frame_width_px_ = image_.width_px;
     frame_height_px_ = image_.height_px;
     frame_.Destroy();
     if (!frame_.Create(renderer_, frame_width_px_, frame_height_px_)) return;
-    int window_width_px = 0, window_height_px = 0;
-    Sdl.GetWindowSize(window_, &window_width_px, &window_height_px);
-    stretched_ = Stretched();
-    const WindowGeometry fit = ChooseWindowGeometry(frame_width_px_, frame_height_px_, 0,
-                                                    stretched_, window_width_px, window_height_px);
-    const int scale = fit.scale < scale_ ? fit.scale : scale_;
-    const WindowGeometry geometry =
-        ChooseWindowGeometry(frame_width_px_, frame_height_px_, scale, stretched_, 0, 0);
-    picture_ = {(window_width_px - geometry.width_px) / 2, (window_height_px - geometry.height_px) / 2,
-                geometry.width_px, geometry.height_px};
-    if (scaled_ != nullptr) Sdl.DestroyTexture(scaled_);
-    scaled_ = nullptr;
-    if (stretched_ && Sdl.RenderTargetSupported(renderer_)) {
-      scaled_ = Sdl.CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET,
-                                  frame_width_px_ * geometry.scale, frame_height_px_ * geometry.scale);
-      if (scaled_ != nullptr) Sdl.SetTextureScaleMode(scaled_, SDL_ScaleModeLinear);
-    }
-    // The margins the smaller picture leaves are black.
-    Sdl.SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    Sdl.RenderClear(renderer_);
+    PlaceInWindow();
   }
 
   void Destroy() {
@@ -304,14 +393,16 @@ class WindowDisplay : public Display {
   SDL_Renderer* renderer_ = nullptr;
   FrameTexture frame_;             // the frame as the adapter draws it
   SDL_Texture* scaled_ = nullptr;  // for 4:3: the frame at the whole-number scale
-  SDL_Rect picture_ = {};          // where the picture goes in the window
+  int scaled_width_px_ = 0;        // the size scaled_ was made for
+  int scaled_height_px_ = 0;
+  SDL_Rect picture_ = {};  // where the picture goes in the window
   int frame_width_px_ = 0;
   int frame_height_px_ = 0;
-  int scale_ = 1;                  // the whole-number scale of the picture
-  bool stretched_ = false;         // the picture is stretched to 4:3
+  bool stretched_ = false;  // the picture is stretched to 4:3
   FrameImage image_;
   ShownScreen shown_;
   std::vector<Key> keys_;
+  bool closed_by_user_ = false;  // the close button ended the run
 };
 
 }  // namespace

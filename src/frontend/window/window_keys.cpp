@@ -73,3 +73,15 @@ void MapTextInput(const char* utf8, std::vector<Key>* keys) {
       keys->push_back(PlainKey(ch));
   }
 }
+
+WindowCommand WindowCommandOfKey(SDL_Keycode sym, uint16_t modifiers) {
+  const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+  if (sym == SDLK_F11 || (enter && (modifiers & KMOD_ALT) != 0))
+    return WindowCommand::kToggleFullScreen;
+  return WindowCommand::kNone;
+}
+
+bool IsModifierKey(SDL_Keycode sym) {
+  return (sym >= SDLK_LCTRL && sym <= SDLK_RGUI) || sym == SDLK_MODE || sym == SDLK_CAPSLOCK ||
+         sym == SDLK_NUMLOCKCLEAR || sym == SDLK_SCROLLLOCK;
+}
