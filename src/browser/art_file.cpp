@@ -73,7 +73,8 @@ void FindText(ArtFile* art) {
   if (ExtensionOn(Extension::kSauceNotDrawn) && art->sauce.valid && art->sauce.art_bytes < end)
     end = static_cast<size_t>(art->sauce.art_bytes);
   const void* ctrl_z = end > 0 ? std::memchr(art->bytes.data(), kCtrlZ, end) : nullptr;
-  if (ctrl_z != nullptr) end = static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - art->bytes.data());
+  if (ctrl_z != nullptr)
+    end = static_cast<size_t>(static_cast<const uint8_t*>(ctrl_z) - art->bytes.data());
   art->text_bytes = end;
   if (ExtensionOn(Extension::kUnixLineEnds)) {
     art->lf_line_ends = Holds(*art, kLineFeed, end) && !Holds(*art, kCarriageReturn, end);
@@ -215,7 +216,8 @@ void SetUpAdapterForArt(const ArtFile& art) {
   const SauceRecord& sauce = art.sauce;
   if (!sauce.valid) return;
   if (ExtensionOn(Extension::kIceColours) && sauce.ice_colours)
-    WriteAttribute(kAttrModeControl, static_cast<uint8_t>(ReadModeControl() & ~kAttrModeBlinkEnable));
+    WriteAttribute(kAttrModeControl,
+                   static_cast<uint8_t>(ReadModeControl() & ~kAttrModeBlinkEnable));
   if (ExtensionOn(Extension::kLetterSpacing) && sauce.letter_spacing_px != 0)
     SetCellWidth(sauce.letter_spacing_px);
   if (ExtensionOn(Extension::kAspectRatio) && sauce.aspect != SauceAspect::kNone)

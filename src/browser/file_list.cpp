@@ -1,9 +1,13 @@
 #include "browser/file_list.h"
 
+#include <unordered_map>
+
 #include "browser/browser_state.h"
+#include "platform/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/process.h"
 #include "platform/short_string.h"
+#include "settings/extensions.h"
 
 std::array<FileEntry, kFileListSlots> FileList;
 uint8_t EntryCount = 0;
@@ -44,6 +48,7 @@ int Search(const std::string& mask, uint8_t attr, bool directories, uint8_t* cou
     if (take) {
       FileEntry entry;
       entry.Name = CutTo(rec.Name, kNameChars);
+      entry.HostName = rec.HostName;
       entry.Kind = directories ? KindDirectory : KindArtFile;
       entry.SauceChecked = 0;
       Insert(std::move(entry), count);
@@ -78,12 +83,38 @@ void BuildFileList(bool last_change_failed) {
 
   for (char letter = 'A'; letter <= Browser.LastDrive; ++letter) {
     FileEntry& drive = FileList[count];
+    drive = FileEntry{};
     drive.Name = std::string(1, letter) + ":";
     drive.Kind = KindDrive;
     drive.SauceChecked = 0;
     ++count;
   }
   EntryCount = count;
+  AssignShownNames();
+}
+
+void AssignShownNames() {
+  const bool long_names = ExtensionOn(Extension::kLongNames);
+  std::unordered_map<std::string, int> uses;
+  for (int i = 0; i < EntryCount; ++i) {
+    FileEntry& entry = FileList[static_cast<size_t>(i)];
+    entry.Shown = entry.Name;
+    if (!long_names || entry.HostName.empty() || entry.HostName == entry.Name ||
+        entry.Kind == KindDrive)
+      continue;
+    std::string shown = Utf8ToCp437(entry.HostName);
+    if (shown.size() > kShownNameChars) {
+      shown.resize(kShownNameChars - 1);
+      shown += kCutMark;
+    }
+    entry.Shown = shown;
+    ++uses[shown];
+  }
+  // Two long names that come out alike keep their 8.3 aliases, which no two entries share.
+  for (int i = 0; i < EntryCount; ++i) {
+    FileEntry& entry = FileList[static_cast<size_t>(i)];
+    if (entry.Shown != entry.Name && uses[entry.Shown] > 1) entry.Shown = entry.Name;
+  }
 }
 
 bool DrivePresent(char letter) {

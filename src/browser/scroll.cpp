@@ -158,14 +158,15 @@ void ScrollTo(int32_t position) {
   // The row and its pixel rows in the adapter's character rows and row width: 16 and 80
   // in the text mode.
   const int32_t cell_height_px = CellHeight_px();
-  const uint32_t start = static_cast<uint32_t>(position / cell_height_px) *
-                         static_cast<uint32_t>(RowWidthCells());
+  const uint32_t start =
+      static_cast<uint32_t>(position / cell_height_px) * static_cast<uint32_t>(RowWidthCells());
   // CRTC index in the low byte, value in the high byte: start address high (0Ch), low (0Dh).
   PortOutWord(kPortCrtcIndex, static_cast<uint16_t>((start & 0xFF00u) | kCrtcStartHigh));
   PortOutWord(kPortCrtcIndex, static_cast<uint16_t>((start & 0x00FFu) << 8 | kCrtcStartLow));
   // The extended adapter's start reaches past 64 K cells through its extension register.
   if (TextPageExtended())
-    PortOutWord(kPortCrtcIndex, static_cast<uint16_t>(((start >> 16) & 0xFFu) << 8 | kCrtcStartExtension));
+    PortOutWord(kPortCrtcIndex,
+                static_cast<uint16_t>(((start >> 16) & 0xFFu) << 8 | kCrtcStartExtension));
   WaitRetrace();
   // Preset row scan (08h) inside the retrace, so it shows together with the new start.
   const uint32_t row_scan = static_cast<uint32_t>(position % cell_height_px) & 0x1Fu;

@@ -36,9 +36,9 @@ namespace {
 // user hears why once the run is over.
 void NoteUnreadable(const ArtFile& art, std::string_view path) {
   if (art.error == kDosOk) return;
-  ProcessNoteAtEnd("cannot read the art file " + DosPathForMessages(path) + " (" +
-                   DosErrorText(art.error) + "): " +
-                   (!art.opened ? "its view stayed empty" : "its view shows what was read before"));
+  ProcessNoteAtEnd(
+      "cannot read the art file " + DosPathForMessages(path) + " (" + DosErrorText(art.error) +
+      "): " + (!art.opened ? "its view stayed empty" : "its view shows what was read before"));
 }
 
 }  // namespace

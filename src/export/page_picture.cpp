@@ -64,7 +64,8 @@ ExportPage ReadExportPage(int32_t row_count) {
   ViewPaletteRgb(view, page.palette_rgb);
   // Rows wholly or partly inside the display memory.
   const int64_t row_bytes = static_cast<int64_t>(page.columns) * 2;
-  const int64_t memory_rows = (static_cast<int64_t>(DisplayMemoryBytes()) + row_bytes - 1) / row_bytes;
+  const int64_t memory_rows =
+      (static_cast<int64_t>(DisplayMemoryBytes()) + row_bytes - 1) / row_bytes;
   int64_t rows = row_count < 1 ? 1 : row_count;
   if (rows > memory_rows) rows = memory_rows;
   page.rows = static_cast<int>(rows);

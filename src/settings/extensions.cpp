@@ -56,7 +56,8 @@ void ReadExtensionSettings() {
     on[i] = false;
     if (!have_file) continue;
     int error = kDosOk;
-    const std::string value = LookupSetting(SettingsFile(), kSection, kExtensions[i].key, 3, &error);
+    const std::string value =
+        LookupSetting(SettingsFile(), kSection, kExtensions[i].key, 3, &error);
     on[i] = error == kDosOk && value == "ON";
   }
 }

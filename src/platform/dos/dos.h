@@ -83,7 +83,8 @@ std::string DosUpperCase(std::string_view text);
 struct DosSearchState;
 
 struct DosSearchRec {
-  std::string Name;    // 8.3 DOS name, upper case
+  std::string Name;      // 8.3 DOS name, upper case
+  std::string HostName;  // the entry's own name on the host, as the host spells it
   uint8_t Attr = 0;
   uint32_t Size = 0;   // bytes, capped at 4 GB - 1
   uint32_t Time = 0;   // packed DOS date and time

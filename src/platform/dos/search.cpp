@@ -27,7 +27,8 @@ struct DosSearchState {
   size_t candidate = 0;  // next index: "." and ".." first (below a root), then the table
   size_t batch = 8;
   struct Found {
-    std::string_view name;  // points into the table or at a literal
+    std::string_view name;       // points into the table or at a literal
+    std::string_view host_name;  // the entry's own name on the host, likewise
     uint8_t attr = 0;
     uint32_t size = 0;
     uint32_t time = 0;
@@ -217,9 +218,11 @@ void LookAhead(DosSearchState& state) {
   int dir_fd = -1;  // opened when an entry is first looked at
   for (; state.candidate < count && state.found.size() < state.batch; ++state.candidate) {
     std::string_view name;
+    std::string_view host_name;
     HostEntry host;
     if (state.candidate < dots) {
       name = state.candidate == 0 ? "." : "..";
+      host_name = name;
       if (!DosFcbMatch(state.mask, DosFcbFromName(name))) continue;
       const std::string& path = state.candidate == 0 ? state.host_dir : state.parent_host_dir;
       if (everything) {
@@ -232,6 +235,7 @@ void LookAhead(DosSearchState& state) {
       const DosDirEntry& entry = state.table->entries[index];
       if (entry.dos_name.empty() || !DosFcbMatch(state.mask, entry.fcb)) continue;
       name = entry.dos_name;
+      host_name = entry.host_name;
       const uint8_t hidden = HiddenName(entry.host_name) ? kAttrHidden : 0;
       if ((hidden & ~state.attr) != 0) continue;
       const DosHostKind kind = state.listed_kinds ? entry.kind : kHostUnknown;
@@ -258,7 +262,7 @@ void LookAhead(DosSearchState& state) {
     }
     if ((host.attr & kSpecial & ~state.attr) != 0) continue;
     host = Reported(host, state.detail);
-    state.found.push_back({name, host.attr, host.size, host.time});
+    state.found.push_back({name, host_name, host.attr, host.size, host.time});
   }
   if (dir_fd >= 0) close(dir_fd);
   state.batch = std::min<size_t>(state.batch * 4, 1024);
@@ -285,6 +289,7 @@ int Advance(DosSearchRec& rec) {
   }
   const DosSearchState::Found& found = state->found[state->found_pos++];
   rec.Name = found.name;
+  rec.HostName = found.host_name;
   rec.Attr = found.attr;
   rec.Size = found.size;
   rec.Time = found.time;
@@ -323,6 +328,7 @@ int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec, DosFind
     if ((host.attr & kSpecial & ~attr) != 0) return kDosNoMoreFiles;
     host = Reported(host, detail);
     rec.Name = single;
+    rec.HostName = single;
     rec.Attr = host.attr;
     rec.Size = host.size;
     rec.Time = host.time;
