@@ -1,0 +1,336 @@
+// TundraDraw (.TND): the byte 24 and "TUNDRA24", then glyphs on an 80-column page and
+// four commands among them: 1 with two 32-bit big-endian numbers moves the cursor (row,
+// then column, from 0); 2 with a glyph and a colour draws the glyph in that foreground,
+// 4 likewise with a background, 6 with a glyph and both. A colour is 32 bits, 00h then
+// red, green and blue. Every other byte is a glyph; drawing in the last column goes on
+// at the start of the next row.
+//
+// The adapter shows 16 colours from DAC registers of 6 bits a channel, so the piece's
+// colours are brought down to the DAC's scale first and the 16 that show in the most
+// cells become the palette; every other colour takes its nearest palette entry (in
+// distance on the shown 0..255 scale). Foreground and background choose from all 16,
+// so the page has bright backgrounds.
+#include "formats/tundra_draw.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "formats/art_page.h"
+
+namespace {
+
+constexpr size_t kHeaderBytes = 9;
+constexpr uint8_t kMoveTo = 1;
+constexpr uint8_t kForeground = 2;
+constexpr uint8_t kBackground = 4;
+constexpr uint8_t kBoth = 6;
+constexpr uint32_t kLightGrey = 0xAAAAAA;
+constexpr uint32_t kBlack = 0x000000;
+constexpr int kPaletteSize = 16;
+
+// A cell of the page as the file draws it. Colours are kept in 3 bytes each, so that a
+// page of the most cells takes 7 bytes a cell while its colours are chosen.
+struct Colour24 {
+  uint8_t rgb[3] = {};
+  explicit Colour24(uint32_t value = 0)
+      : rgb{static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 8),
+            static_cast<uint8_t>(value)} {}
+  uint32_t Value() const {
+    return static_cast<uint32_t>(rgb[0]) << 16 | static_cast<uint32_t>(rgb[1]) << 8 | rgb[2];
+  }
+};
+
+struct Cell {
+  uint8_t glyph = kArtBlankGlyph;
+  Colour24 foreground{kLightGrey};
+  Colour24 background{kBlack};
+};
+
+struct Page {
+  int column = 0;
+  uint32_t row = 0;
+  uint32_t foreground = kLightGrey;
+  uint32_t background = kBlack;
+  std::vector<Cell> cells;
+};
+
+// Returns false when the glyph would lie below the tallest page.
+bool Draw(Page* page, uint8_t glyph) {
+  if (page->row >= static_cast<uint32_t>(kArtMaxTextRows)) return false;
+  const size_t at =
+      static_cast<size_t>(page->row) * kArtTextColumns + static_cast<size_t>(page->column);
+  if (page->cells.size() <= at)
+    page->cells.resize((page->row + 1u) * static_cast<size_t>(kArtTextColumns));
+  page->cells[at] = Cell{glyph, Colour24(page->foreground), Colour24(page->background)};
+  if (++page->column == kArtTextColumns) {
+    page->column = 0;
+    ++page->row;
+  }
+  return true;
+}
+
+uint32_t ColourAt(const uint8_t* bytes) {
+  return ArtLongBe(bytes) & 0xFFFFFF;
+}
+
+// The bytes each command takes after its code.
+size_t CommandBytes(uint8_t code) {
+  switch (code) {
+    case kMoveTo:
+      return 8;
+    case kForeground:
+    case kBackground:
+      return 5;
+    case kBoth:
+      return 9;
+    default:
+      return 0;
+  }
+}
+
+bool Parse(const uint8_t* bytes, size_t size, Page* page, std::string* error) {
+  for (size_t pos = kHeaderBytes; pos < size;) {
+    const uint8_t code = bytes[pos];
+    const size_t extra = CommandBytes(code);
+    if (size - pos - 1 < extra)
+      return ArtRefuse(error, "the TundraDraw command " + std::to_string(code) + " at byte " +
+                                  std::to_string(pos) + " is cut short");
+    const uint8_t* args = bytes + pos + 1;
+    bool drawn = true;
+    switch (code) {
+      case kMoveTo: {
+        const uint32_t row = ArtLongBe(args);
+        const uint32_t column = ArtLongBe(args + 4);
+        if (column >= static_cast<uint32_t>(kArtTextColumns) ||
+            row >= static_cast<uint32_t>(kArtMaxTextRows))
+          return ArtRefuse(error, "the TundraDraw cursor move at byte " + std::to_string(pos) +
+                                      " to row " + std::to_string(row) + ", column " +
+                                      std::to_string(column) + " leaves the page");
+        page->row = row;
+        page->column = static_cast<int>(column);
+        break;
+      }
+      case kForeground:
+        page->foreground = ColourAt(args + 1);
+        drawn = Draw(page, args[0]);
+        break;
+      case kBackground:
+        page->background = ColourAt(args + 1);
+        drawn = Draw(page, args[0]);
+        break;
+      case kBoth:
+        page->foreground = ColourAt(args + 1);
+        page->background = ColourAt(args + 5);
+        drawn = Draw(page, args[0]);
+        break;
+      default:
+        drawn = Draw(page, code);
+        break;
+    }
+    if (!drawn)
+      return ArtRefuse(error, "the TundraDraw draws below row " + std::to_string(kArtMaxTextRows) +
+                                  ", more than a page holds");
+    pos += 1 + extra;
+  }
+  if (page->cells.empty()) return ArtRefuse(error, "the TundraDraw draws nothing");
+  return true;
+}
+
+// The DAC's 6-bit value whose shown level (the top bits repeated into the low ones, as
+// the screen widens it) is nearest to an 8-bit one, and back.
+uint8_t ShownLevel(uint8_t dac) {
+  return static_cast<uint8_t>(dac << 2 | dac >> 4);
+}
+
+uint8_t NearestDacLevel(uint8_t level) {
+  static const auto kNearest = [] {
+    std::array<uint8_t, 256> nearest{};
+    for (int value = 0; value < 256; ++value) {
+      int best = 0;
+      for (int dac = 1; dac < 64; ++dac)
+        if (std::abs(ShownLevel(static_cast<uint8_t>(dac)) - value) <
+            std::abs(ShownLevel(static_cast<uint8_t>(best)) - value))
+          best = dac;
+      nearest[static_cast<size_t>(value)] = static_cast<uint8_t>(best);
+    }
+    return nearest;
+  }();
+  return kNearest[level];
+}
+
+// A colour on the DAC's scale: 6 bits a channel, red highest.
+uint32_t ToDac(uint32_t rgb) {
+  return static_cast<uint32_t>(NearestDacLevel(static_cast<uint8_t>(rgb >> 16))) << 12 |
+         static_cast<uint32_t>(NearestDacLevel(static_cast<uint8_t>(rgb >> 8))) << 6 |
+         NearestDacLevel(static_cast<uint8_t>(rgb));
+}
+
+int Channel(uint32_t dac, int channel) {
+  return ShownLevel(static_cast<uint8_t>(dac >> (12 - 6 * channel) & 0x3F));
+}
+
+int Distance(uint32_t a, uint32_t b) {
+  int sum = 0;
+  for (int c = 0; c < 3; ++c) {
+    const int d = Channel(a, c) - Channel(b, c);
+    sum += d * d;
+  }
+  return sum;
+}
+
+// Glyphs of the ROM font without dots show only their background, the full block only
+// its foreground.
+bool ForegroundShows(uint8_t glyph) {
+  return glyph != 0x00 && glyph != 0x20 && glyph != 0xFF;
+}
+
+bool BackgroundShows(uint8_t glyph) {
+  return glyph != 0xDB;
+}
+
+struct Mapping {
+  uint32_t palette[kPaletteSize] = {};
+  int entries = 0;
+  std::unordered_map<uint32_t, uint8_t> index;  // DAC colour -> palette entry
+};
+
+// The colours a pick may take, and the colours whose error a pick is weighed by: the
+// most used ones, so that a piece of thousands of shades is still mapped in well under a
+// millisecond.
+constexpr size_t kCandidates = 64;
+constexpr size_t kWeighed = 1024;
+
+void ChoosePalette(const std::vector<Cell>& cells, Mapping* mapping) {
+  std::unordered_map<uint32_t, uint64_t> uses;
+  for (const Cell& cell : cells) {
+    if (ForegroundShows(cell.glyph)) ++uses[ToDac(cell.foreground.Value())];
+    if (BackgroundShows(cell.glyph)) ++uses[ToDac(cell.background.Value())];
+  }
+  std::vector<std::pair<uint32_t, uint64_t>> ranked(uses.begin(), uses.end());
+  // Most used first; equal counts in colour order, so the palette never depends on the
+  // order of the map.
+  std::sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
+  mapping->entries = 1;  // black when nothing shows
+  if (ranked.empty()) return;
+  // The most used colour first; then, one at a time, the candidate that takes the most
+  // off the error left (each weighed colour's squared distance to its nearest entry,
+  // times the cells it shows in). A rare colour far from all the others thus wins over a
+  // common one that a near entry already stands in for well.
+  const size_t weighed = std::min(ranked.size(), kWeighed);
+  const size_t candidates = std::min(ranked.size(), kCandidates);
+  std::vector<uint64_t> error(weighed);
+  std::vector<bool> taken(candidates, false);
+  mapping->palette[0] = ranked[0].first;
+  taken[0] = true;
+  for (size_t i = 0; i < weighed; ++i)
+    error[i] = static_cast<uint64_t>(Distance(ranked[i].first, ranked[0].first));
+  while (mapping->entries < kPaletteSize) {
+    uint64_t best_gain = 0;
+    size_t best = 0;
+    for (size_t c = 0; c < candidates; ++c) {
+      if (taken[c]) continue;
+      uint64_t gain = 0;
+      for (size_t i = 0; i < weighed; ++i) {
+        const auto distance = static_cast<uint64_t>(Distance(ranked[i].first, ranked[c].first));
+        if (distance < error[i]) gain += (error[i] - distance) * ranked[i].second;
+      }
+      if (gain > best_gain) {
+        best_gain = gain;
+        best = c;
+      }
+    }
+    if (best_gain == 0) break;  // every weighed colour has its own entry
+    taken[best] = true;
+    mapping->palette[mapping->entries++] = ranked[best].first;
+    for (size_t i = 0; i < weighed; ++i)
+      error[i] =
+          std::min(error[i], static_cast<uint64_t>(Distance(ranked[i].first, ranked[best].first)));
+  }
+}
+
+uint8_t EntryOf(Mapping* mapping, uint32_t rgb) {
+  const uint32_t dac = ToDac(rgb);
+  const auto found = mapping->index.find(dac);
+  if (found != mapping->index.end()) return found->second;
+  uint8_t best = 0;
+  for (int i = 1; i < mapping->entries; ++i)
+    if (Distance(dac, mapping->palette[i]) < Distance(dac, mapping->palette[best]))
+      best = static_cast<uint8_t>(i);
+  mapping->index.emplace(dac, best);
+  return best;
+}
+
+// The largest channel difference between a file colour and the entry shown for it.
+int ChannelError(uint32_t rgb, uint32_t shown_dac) {
+  int most = 0;
+  for (int c = 0; c < 3; ++c)
+    most = std::max(most,
+                    std::abs(static_cast<int>(rgb >> (16 - 8 * c) & 0xFF) - Channel(shown_dac, c)));
+  return most;
+}
+
+void Measure(const std::vector<Cell>& cells, const Mapping& mapping, TundraColourLoss* loss) {
+  std::unordered_map<uint32_t, bool> colours;
+  std::unordered_map<uint32_t, bool> dac_colours;
+  loss->cells = cells.size();
+  for (const Cell& cell : cells) {
+    bool changed = false;
+    const bool shows[2] = {ForegroundShows(cell.glyph), BackgroundShows(cell.glyph)};
+    const uint32_t rgb[2] = {cell.foreground.Value(), cell.background.Value()};
+    for (int part = 0; part < 2; ++part) {
+      if (!shows[part]) continue;
+      const uint32_t dac = ToDac(rgb[part]);
+      const uint32_t shown = mapping.palette[mapping.index.at(dac)];
+      colours[rgb[part]] = true;
+      dac_colours[dac] = true;
+      changed = changed || shown != dac;
+      loss->max_channel_error = std::max(loss->max_channel_error, ChannelError(rgb[part], shown));
+    }
+    if (changed) ++loss->changed_cells;
+  }
+  loss->colours = static_cast<int>(colours.size());
+  loss->dac_colours = static_cast<int>(dac_colours.size());
+}
+
+}  // namespace
+
+bool LoadTundraDrawMeasured(const uint8_t* bytes, size_t size, const SauceRecord& sauce,
+                            ArtImage* image, std::string* error, TundraColourLoss* loss) {
+  if (size < kHeaderBytes)
+    return ArtRefuse(error,
+                     "the TundraDraw header is cut short (" + ArtBytesOf(size, kHeaderBytes) + ")");
+  if (bytes[0] != 24 || std::memcmp(bytes + 1, "TUNDRA24", 8) != 0)
+    return ArtRefuse(error, "not a TundraDraw file: it does not start with 24 and \"TUNDRA24\"");
+  Page page;
+  if (!Parse(bytes, size, &page, error)) return false;
+  const size_t rows = page.cells.size() / kArtTextColumns;
+  if (!ArtStartPage("TundraDraw", kArtTextColumns, rows, image, error)) return false;
+
+  Mapping mapping;
+  ChoosePalette(page.cells, &mapping);
+  for (size_t i = 0; i < page.cells.size(); ++i) {
+    const Cell& cell = page.cells[i];
+    image->cells[2 * i] = cell.glyph;
+    image->cells[2 * i + 1] = static_cast<uint8_t>(EntryOf(&mapping, cell.background.Value()) << 4 |
+                                                   EntryOf(&mapping, cell.foreground.Value()));
+  }
+  image->has_palette = true;
+  for (int i = 0; i < kPaletteSize; ++i)
+    for (int c = 0; c < 3; ++c)
+      image->palette[i][c] = static_cast<uint8_t>(mapping.palette[i] >> (12 - 6 * c) & 0x3F);
+  ArtTakeSauceFlags(sauce, image);
+  image->ice_colours = true;
+  if (loss != nullptr) Measure(page.cells, mapping, loss);
+  return true;
+}
+
+bool LoadTundraDraw(const uint8_t* bytes, size_t size, const SauceRecord& sauce, ArtImage* image,
+                    std::string* error) {
+  return LoadTundraDrawMeasured(bytes, size, sauce, image, error, nullptr);
+}
