@@ -21,7 +21,7 @@ bool LoadBinaryText(const uint8_t* bytes, size_t size, const SauceRecord& sauce,
   const uint64_t cell_count = size / 2;
   if (cell_count == 0)
     return ArtRefuse(error,
-                     "the binary text holds no whole cell (" + std::to_string(size) + " bytes)");
+                     "the binary text is too short for one cell (" + ArtBytesOf(size, 2) + ")");
   // The last row may be partial; its missing cells stay blank.
   const uint64_t rows = (cell_count + columns - 1) / columns;
   if (!ArtStartPage("binary text", columns, rows, image, error)) return false;

@@ -99,27 +99,12 @@ std::string TakeImage(const uint8_t* data, size_t size, size_t first_byte, bool 
   return {};
 }
 
-// Whether the image would have fitted behind a font of 256 glyphs: the mark of a file
-// whose flags claim 512 glyphs for a font of 256.
-bool FitsBehind256Glyphs(const uint8_t* bytes, size_t size, size_t image_at, size_t font_half,
-                         bool compressed, ArtImage* image) {
-  const size_t at = image_at - font_half;
-  return TakeImage(bytes + at, size - at, at, compressed, image).empty();
-}
-
-}  // namespace
-
-bool LoadXBin(const uint8_t* bytes, size_t size, const SauceRecord& /*sauce*/, ArtImage* image,
-              std::string* error) {
-  if (size < kHeaderBytes)
-    return ArtRefuse(error,
-                     "the XBin header is cut short (" + ArtBytesOf(size, kHeaderBytes) + ")");
-  if (std::memcmp(bytes, "XBIN\x1A", 5) != 0)
-    return ArtRefuse(error, "not an XBin: it does not start with \"XBIN\" and Ctrl-Z");
+// The file after its id, read with the given flags (the header's, or those of a retry).
+bool LoadWithFlags(const uint8_t* bytes, size_t size, uint8_t flags, ArtImage* image,
+                   std::string* error) {
   const uint16_t width = ArtWordLe(bytes + 5);
   const uint16_t height = ArtWordLe(bytes + 7);
   const uint8_t font_height = bytes[9];
-  const uint8_t flags = bytes[10];
   const bool has_font = (flags & kHasFont) != 0;
   const bool compressed = (flags & kCompressed) != 0;
   if ((flags & kHas512Glyphs) != 0 && !has_font)
@@ -152,16 +137,7 @@ bool LoadXBin(const uint8_t* bytes, size_t size, const SauceRecord& /*sauce*/, A
   const size_t data_size = size - pos;
   const uint64_t most_cells =
       compressed ? data_size / kLeastRunBytes * kMostCellsPerRun : data_size / 2;
-  const bool claims_512 = glyphs == 512;
-  const size_t font_half = font_bytes / 2;
   if (cell_count > most_cells) {
-    const uint64_t most_behind_256 =
-        compressed ? (data_size + font_half) / kLeastRunBytes * kMostCellsPerRun
-                   : (data_size + font_half) / 2;
-    if (claims_512 && cell_count <= most_behind_256 && cell_count <= kMaxArtCells &&
-        ArtStartPage("XBin", width, height, image, error) &&
-        FitsBehind256Glyphs(bytes, size, pos, font_half, compressed, image))
-      return ArtRefuse(error, "the XBin claims 512 glyphs but its font holds 256");
     if (!compressed)
       return ArtRefuse(error, "the XBin's image data is cut short (" +
                                   ArtBytesOf(data_size, 2 * cell_count) + ")");
@@ -170,12 +146,8 @@ bool LoadXBin(const uint8_t* bytes, size_t size, const SauceRecord& /*sauce*/, A
                                 " x " + std::to_string(height) + " cells");
   }
   if (!ArtStartPage("XBin", width, height, image, error)) return false;
-  std::string reason = TakeImage(bytes + pos, data_size, pos, compressed, image);
-  if (!reason.empty()) {
-    if (claims_512 && FitsBehind256Glyphs(bytes, size, pos, font_half, compressed, image))
-      reason = "the XBin claims 512 glyphs but its font holds 256";
-    return ArtRefuse(error, reason);
-  }
+  const std::string reason = TakeImage(bytes + pos, data_size, pos, compressed, image);
+  if (!reason.empty()) return ArtRefuse(error, reason);
 
   image->ice_colours = (flags & kNonBlink) != 0;
   if (palette != nullptr) ArtTakePalette(palette, image);
@@ -187,4 +159,25 @@ bool LoadXBin(const uint8_t* bytes, size_t size, const SauceRecord& /*sauce*/, A
   // The format knows 8-dot cells only.
   image->cell_width_px = 8;
   return true;
+}
+
+}  // namespace
+
+bool LoadXBin(const uint8_t* bytes, size_t size, const SauceRecord& /*sauce*/, ArtImage* image,
+              std::string* error) {
+  if (size < kHeaderBytes)
+    return ArtRefuse(error,
+                     "the XBin header is cut short (" + ArtBytesOf(size, kHeaderBytes) + ")");
+  if (std::memcmp(bytes, "XBIN\x1A", 5) != 0)
+    return ArtRefuse(error, "not an XBin: it does not start with \"XBIN\" and Ctrl-Z");
+  const uint8_t flags = bytes[10];
+  if (LoadWithFlags(bytes, size, flags, image, error)) return true;
+  // A file whose flags claim 512 glyphs for a font of 256 fails on its font or its image;
+  // when it reads whole with 256, that is what to tell.
+  if ((flags & kHas512Glyphs) != 0 && (flags & kHasFont) != 0) {
+    ArtImage as_256;
+    if (LoadWithFlags(bytes, size, static_cast<uint8_t>(flags & ~kHas512Glyphs), &as_256, nullptr))
+      return ArtRefuse(error, "the XBin claims 512 glyphs but its font holds 256");
+  }
+  return false;
 }
