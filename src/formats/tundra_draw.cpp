@@ -6,10 +6,13 @@
 // at the start of the next row.
 //
 // The adapter shows 16 colours from DAC registers of 6 bits a channel, so the piece's
-// colours are brought down to the DAC's scale first and the 16 that show in the most
-// cells become the palette; every other colour takes its nearest palette entry (in
-// distance on the shown 0..255 scale). Foreground and background choose from all 16,
-// so the page has bright backgrounds.
+// colours are brought down to the DAC's scale first (each channel to the 6-bit level
+// whose shown value is nearest). If more than 16 remain, the palette starts with the one
+// that shows in the most cells and grows by the colour that takes the most off the error
+// left; every colour then shows as its nearest palette entry (in distance on the shown
+// 0..255 scale). Foreground and background choose from all 16, so the page has bright
+// backgrounds. Cells never drawn are blanks in light grey on black, the colours drawing
+// starts with.
 #include "formats/tundra_draw.h"
 
 #include <algorithm>
@@ -32,8 +35,8 @@ constexpr uint32_t kLightGrey = 0xAAAAAA;
 constexpr uint32_t kBlack = 0x000000;
 constexpr int kPaletteSize = 16;
 
-// A cell of the page as the file draws it. Colours are kept in 3 bytes each, so that a
-// page of the most cells takes 7 bytes a cell while its colours are chosen.
+// A cell of the page as the file draws it, its colours in 3 bytes each (7 bytes a cell
+// while the palette is chosen).
 struct Colour24 {
   uint8_t rgb[3] = {};
   explicit Colour24(uint32_t value = 0)
@@ -48,24 +51,30 @@ struct Cell {
   uint8_t glyph = kArtBlankGlyph;
   Colour24 foreground{kLightGrey};
   Colour24 background{kBlack};
+  bool operator==(const Cell& other) const {
+    return glyph == other.glyph && foreground.Value() == other.foreground.Value() &&
+           background.Value() == other.background.Value();
+  }
 };
 
+// The page as the file draws it: a row gets its cells when something is drawn in it, so
+// a move far down the page costs nothing for the rows it passes over.
 struct Page {
   int column = 0;
   uint32_t row = 0;
   uint32_t foreground = kLightGrey;
   uint32_t background = kBlack;
-  std::vector<Cell> cells;
+  std::vector<std::vector<Cell>> rows;  // as far as the lowest row drawn in
 };
 
 // Returns false when the glyph would lie below the tallest page.
 bool Draw(Page* page, uint8_t glyph) {
   if (page->row >= static_cast<uint32_t>(kArtMaxTextRows)) return false;
-  const size_t at =
-      static_cast<size_t>(page->row) * kArtTextColumns + static_cast<size_t>(page->column);
-  if (page->cells.size() <= at)
-    page->cells.resize((page->row + 1u) * static_cast<size_t>(kArtTextColumns));
-  page->cells[at] = Cell{glyph, Colour24(page->foreground), Colour24(page->background)};
+  if (page->rows.size() <= page->row) page->rows.resize(page->row + 1u);
+  std::vector<Cell>& cells = page->rows[page->row];
+  if (cells.empty()) cells.resize(kArtTextColumns);
+  cells[static_cast<size_t>(page->column)] =
+      Cell{glyph, Colour24(page->foreground), Colour24(page->background)};
   if (++page->column == kArtTextColumns) {
     page->column = 0;
     ++page->row;
@@ -136,7 +145,7 @@ bool Parse(const uint8_t* bytes, size_t size, Page* page, std::string* error) {
                                   ", more than a page holds");
     pos += 1 + extra;
   }
-  if (page->cells.empty()) return ArtRefuse(error, "the TundraDraw draws nothing");
+  if (page->rows.empty()) return ArtRefuse(error, "the TundraDraw draws nothing");
   return true;
 }
 
@@ -192,6 +201,31 @@ bool BackgroundShows(uint8_t glyph) {
   return glyph != 0xDB;
 }
 
+// Calls act(cell, first, count) for each run of equal cells along a row, first to last
+// (first counted in cells from the page's start); rows never drawn in come as one run of
+// blanks. Strokes of one glyph in one colour and the untouched rows are weighed once a run.
+template <typename Act>
+void ForEachRun(const Page& page, Act act) {
+  const auto columns = static_cast<size_t>(kArtTextColumns);
+  for (size_t row = 0; row < page.rows.size();) {
+    const std::vector<Cell>& cells = page.rows[row];
+    if (cells.empty()) {
+      size_t end = row + 1;
+      while (end < page.rows.size() && page.rows[end].empty()) ++end;
+      act(Cell{}, row * columns, (end - row) * columns);
+      row = end;
+      continue;
+    }
+    for (size_t first = 0; first < columns;) {
+      size_t end = first + 1;
+      while (end < columns && cells[end] == cells[first]) ++end;
+      act(cells[first], row * columns + first, end - first);
+      first = end;
+    }
+    ++row;
+  }
+}
+
 struct Mapping {
   uint32_t palette[kPaletteSize] = {};
   int entries = 0;
@@ -204,12 +238,12 @@ struct Mapping {
 constexpr size_t kCandidates = 64;
 constexpr size_t kWeighed = 1024;
 
-void ChoosePalette(const std::vector<Cell>& cells, Mapping* mapping) {
+void ChoosePalette(const Page& page, Mapping* mapping) {
   std::unordered_map<uint32_t, uint64_t> uses;
-  for (const Cell& cell : cells) {
-    if (ForegroundShows(cell.glyph)) ++uses[ToDac(cell.foreground.Value())];
-    if (BackgroundShows(cell.glyph)) ++uses[ToDac(cell.background.Value())];
-  }
+  ForEachRun(page, [&uses](const Cell& cell, size_t, size_t count) {
+    if (ForegroundShows(cell.glyph)) uses[ToDac(cell.foreground.Value())] += count;
+    if (BackgroundShows(cell.glyph)) uses[ToDac(cell.background.Value())] += count;
+  });
   std::vector<std::pair<uint32_t, uint64_t>> ranked(uses.begin(), uses.end());
   // Most used first; equal counts in colour order, so the palette never depends on the
   // order of the map.
@@ -275,11 +309,11 @@ int ChannelError(uint32_t rgb, uint32_t shown_dac) {
   return most;
 }
 
-void Measure(const std::vector<Cell>& cells, const Mapping& mapping, TundraColourLoss* loss) {
+void Measure(const Page& page, const Mapping& mapping, TundraColourLoss* loss) {
   std::unordered_map<uint32_t, bool> colours;
   std::unordered_map<uint32_t, bool> dac_colours;
-  loss->cells = cells.size();
-  for (const Cell& cell : cells) {
+  loss->cells = page.rows.size() * kArtTextColumns;
+  ForEachRun(page, [&](const Cell& cell, size_t, size_t count) {
     bool changed = false;
     const bool shows[2] = {ForegroundShows(cell.glyph), BackgroundShows(cell.glyph)};
     const uint32_t rgb[2] = {cell.foreground.Value(), cell.background.Value()};
@@ -292,8 +326,8 @@ void Measure(const std::vector<Cell>& cells, const Mapping& mapping, TundraColou
       changed = changed || shown != dac;
       loss->max_channel_error = std::max(loss->max_channel_error, ChannelError(rgb[part], shown));
     }
-    if (changed) ++loss->changed_cells;
-  }
+    if (changed) loss->changed_cells += count;
+  });
   loss->colours = static_cast<int>(colours.size());
   loss->dac_colours = static_cast<int>(dac_colours.size());
 }
@@ -309,24 +343,26 @@ bool LoadTundraDrawMeasured(const uint8_t* bytes, size_t size, const SauceRecord
     return ArtRefuse(error, "not a TundraDraw file: it does not start with 24 and \"TUNDRA24\"");
   Page page;
   if (!Parse(bytes, size, &page, error)) return false;
-  const size_t rows = page.cells.size() / kArtTextColumns;
+  const size_t rows = page.rows.size();
   if (!ArtStartPage("TundraDraw", kArtTextColumns, rows, image, error)) return false;
 
   Mapping mapping;
-  ChoosePalette(page.cells, &mapping);
-  for (size_t i = 0; i < page.cells.size(); ++i) {
-    const Cell& cell = page.cells[i];
-    image->cells[2 * i] = cell.glyph;
-    image->cells[2 * i + 1] = static_cast<uint8_t>(EntryOf(&mapping, cell.background.Value()) << 4 |
-                                                   EntryOf(&mapping, cell.foreground.Value()));
-  }
+  ChoosePalette(page, &mapping);
+  ForEachRun(page, [&](const Cell& cell, size_t first, size_t count) {
+    const auto attr = static_cast<uint8_t>(EntryOf(&mapping, cell.background.Value()) << 4 |
+                                           EntryOf(&mapping, cell.foreground.Value()));
+    for (size_t i = first; i < first + count; ++i) {
+      image->cells[2 * i] = cell.glyph;
+      image->cells[2 * i + 1] = attr;
+    }
+  });
   image->has_palette = true;
   for (int i = 0; i < kPaletteSize; ++i)
     for (int c = 0; c < 3; ++c)
       image->palette[i][c] = static_cast<uint8_t>(mapping.palette[i] >> (12 - 6 * c) & 0x3F);
   ArtTakeSauceFlags(sauce, image);
   image->ice_colours = true;
-  if (loss != nullptr) Measure(page.cells, mapping, loss);
+  if (loss != nullptr) Measure(page, mapping, loss);
   return true;
 }
 
