@@ -151,24 +151,26 @@ bool Parse(const uint8_t* bytes, size_t size, Page* page, std::string* error) {
 
 // The DAC's 6-bit value whose shown level (the top bits repeated into the low ones, as
 // the screen widens it) is nearest to an 8-bit one, and back.
-uint8_t ShownLevel(uint8_t dac) {
+constexpr uint8_t ShownLevel(uint8_t dac) {
   return static_cast<uint8_t>(dac << 2 | dac >> 4);
 }
 
-uint8_t NearestDacLevel(uint8_t level) {
-  static const auto kNearest = [] {
-    std::array<uint8_t, 256> nearest{};
-    for (int value = 0; value < 256; ++value) {
-      int best = 0;
-      for (int dac = 1; dac < 64; ++dac)
-        if (std::abs(ShownLevel(static_cast<uint8_t>(dac)) - value) <
-            std::abs(ShownLevel(static_cast<uint8_t>(best)) - value))
-          best = dac;
-      nearest[static_cast<size_t>(value)] = static_cast<uint8_t>(best);
+constexpr std::array<uint8_t, 256> kNearestDacLevel = [] {
+  std::array<uint8_t, 256> nearest{};
+  for (int value = 0; value < 256; ++value) {
+    int best = 0;
+    for (int dac = 1; dac < 64; ++dac) {
+      const int off = ShownLevel(static_cast<uint8_t>(dac)) - value;
+      const int best_off = ShownLevel(static_cast<uint8_t>(best)) - value;
+      if (off * off < best_off * best_off) best = dac;
     }
-    return nearest;
-  }();
-  return kNearest[level];
+    nearest[static_cast<size_t>(value)] = static_cast<uint8_t>(best);
+  }
+  return nearest;
+}();
+
+uint8_t NearestDacLevel(uint8_t level) {
+  return kNearestDacLevel[level];
 }
 
 // A colour on the DAC's scale: 6 bits a channel, red highest.
@@ -229,7 +231,6 @@ void ForEachRun(const Page& page, Act act) {
 struct Mapping {
   uint32_t palette[kPaletteSize] = {};
   int entries = 0;
-  std::unordered_map<uint32_t, uint8_t> index;  // DAC colour -> palette entry
 };
 
 // The colours a pick may take, and the colours whose error a pick is weighed by: the
@@ -258,22 +259,24 @@ void ChoosePalette(const Page& page, Mapping* mapping) {
   // common one that a near entry already stands in for well.
   const size_t weighed = std::min(ranked.size(), kWeighed);
   const size_t candidates = std::min(ranked.size(), kCandidates);
-  std::vector<uint64_t> error(weighed);
+  // distance[c * weighed + i]: from candidate c to weighed colour i.
+  std::vector<uint32_t> distance(candidates * weighed);
+  for (size_t c = 0; c < candidates; ++c)
+    for (size_t i = 0; i < weighed; ++i)
+      distance[c * weighed + i] = static_cast<uint32_t>(Distance(ranked[c].first, ranked[i].first));
+  std::vector<uint64_t> error(distance.begin(), distance.begin() + static_cast<ptrdiff_t>(weighed));
   std::vector<bool> taken(candidates, false);
   mapping->palette[0] = ranked[0].first;
   taken[0] = true;
-  for (size_t i = 0; i < weighed; ++i)
-    error[i] = static_cast<uint64_t>(Distance(ranked[i].first, ranked[0].first));
   while (mapping->entries < kPaletteSize) {
     uint64_t best_gain = 0;
     size_t best = 0;
     for (size_t c = 0; c < candidates; ++c) {
       if (taken[c]) continue;
+      const uint32_t* from_c = distance.data() + c * weighed;
       uint64_t gain = 0;
-      for (size_t i = 0; i < weighed; ++i) {
-        const auto distance = static_cast<uint64_t>(Distance(ranked[i].first, ranked[c].first));
-        if (distance < error[i]) gain += (error[i] - distance) * ranked[i].second;
-      }
+      for (size_t i = 0; i < weighed; ++i)
+        if (from_c[i] < error[i]) gain += (error[i] - from_c[i]) * ranked[i].second;
       if (gain > best_gain) {
         best_gain = gain;
         best = c;
@@ -282,23 +285,41 @@ void ChoosePalette(const Page& page, Mapping* mapping) {
     if (best_gain == 0) break;  // every weighed colour has its own entry
     taken[best] = true;
     mapping->palette[mapping->entries++] = ranked[best].first;
-    for (size_t i = 0; i < weighed; ++i)
-      error[i] =
-          std::min(error[i], static_cast<uint64_t>(Distance(ranked[i].first, ranked[best].first)));
+    const uint32_t* from_best = distance.data() + best * weighed;
+    for (size_t i = 0; i < weighed; ++i) error[i] = std::min<uint64_t>(error[i], from_best[i]);
   }
 }
 
-uint8_t EntryOf(Mapping* mapping, uint32_t rgb) {
-  const uint32_t dac = ToDac(rgb);
-  const auto found = mapping->index.find(dac);
-  if (found != mapping->index.end()) return found->second;
+// The palette entry nearest to a DAC colour (the first of equals).
+uint8_t NearestEntry(const Mapping& mapping, uint32_t dac) {
   uint8_t best = 0;
-  for (int i = 1; i < mapping->entries; ++i)
-    if (Distance(dac, mapping->palette[i]) < Distance(dac, mapping->palette[best]))
+  for (int i = 1; i < mapping.entries; ++i)
+    if (Distance(dac, mapping.palette[i]) < Distance(dac, mapping.palette[best]))
       best = static_cast<uint8_t>(i);
-  mapping->index.emplace(dac, best);
   return best;
 }
+
+// NearestEntry of the file's colours, remembered for the last ones seen: a piece uses few
+// colours, and each is looked up for every run of cells.
+class EntryCache {
+ public:
+  explicit EntryCache(const Mapping& mapping) : mapping_(mapping) {}
+  uint8_t Of(uint32_t rgb) {
+    Slot& slot = slots_[(rgb ^ rgb >> 11 ^ rgb >> 19) % kSlots];
+    if (!slot.used || slot.rgb != rgb) slot = {true, rgb, NearestEntry(mapping_, ToDac(rgb))};
+    return slot.entry;
+  }
+
+ private:
+  static constexpr size_t kSlots = 256;
+  struct Slot {
+    bool used = false;
+    uint32_t rgb = 0;
+    uint8_t entry = 0;
+  };
+  const Mapping& mapping_;
+  std::array<Slot, kSlots> slots_{};
+};
 
 // The largest channel difference between a file colour and the entry shown for it.
 int ChannelError(uint32_t rgb, uint32_t shown_dac) {
@@ -320,7 +341,7 @@ void Measure(const Page& page, const Mapping& mapping, TundraColourLoss* loss) {
     for (int part = 0; part < 2; ++part) {
       if (!shows[part]) continue;
       const uint32_t dac = ToDac(rgb[part]);
-      const uint32_t shown = mapping.palette[mapping.index.at(dac)];
+      const uint32_t shown = mapping.palette[NearestEntry(mapping, dac)];
       colours[rgb[part]] = true;
       dac_colours[dac] = true;
       changed = changed || shown != dac;
@@ -348,9 +369,10 @@ bool LoadTundraDrawMeasured(const uint8_t* bytes, size_t size, const SauceRecord
 
   Mapping mapping;
   ChoosePalette(page, &mapping);
+  EntryCache entries(mapping);
   ForEachRun(page, [&](const Cell& cell, size_t first, size_t count) {
-    const auto attr = static_cast<uint8_t>(EntryOf(&mapping, cell.background.Value()) << 4 |
-                                           EntryOf(&mapping, cell.foreground.Value()));
+    const auto attr = static_cast<uint8_t>(entries.Of(cell.background.Value()) << 4 |
+                                           entries.Of(cell.foreground.Value()));
     for (size_t i = first; i < first + count; ++i) {
       image->cells[2 * i] = cell.glyph;
       image->cells[2 * i + 1] = attr;
