@@ -382,6 +382,30 @@ TEST(ArtFormats, XBinGivesBackItsOwnFontAndPalette) {
   }
 }
 
+// A caller may load one file after another into the same image: nothing of the first
+// (its font, palette or flags) stays with the second.
+TEST(ArtFormats, EachLoadMakesTheImageAfresh) {
+  const Picture picture = MakePicture();
+  const Bytes font = PatternFont(256, 16);
+  const Bytes artworx = Artworx(picture, font);
+  const Bytes binary = RawCells(picture);
+  ArtImage image;
+  std::string error;
+  ASSERT_TRUE(LoadArtworx(artworx.data(), artworx.size(), SauceRecord{}, &image, &error));
+  ASSERT_TRUE(image.has_palette && !image.font.empty() && image.ice_colours);
+  ASSERT_TRUE(LoadBinaryText(binary.data(), binary.size(), SauceRecord{}, &image, &error));
+  EXPECT_FALSE(image.has_palette);
+  EXPECT_TRUE(image.font.empty());
+  EXPECT_EQ(image.font_height_px, 0);
+  EXPECT_FALSE(image.ice_colours);
+  EXPECT_EQ(image.cell_width_px, 0);
+  const Bytes pcboard = PcBoard(picture);
+  ASSERT_TRUE(LoadArtworx(artworx.data(), artworx.size(), SauceRecord{}, &image, &error));
+  ASSERT_TRUE(LoadPcBoard(pcboard.data(), pcboard.size(), SauceRecord{}, &image, &error));
+  EXPECT_FALSE(image.has_palette);
+  EXPECT_TRUE(image.font.empty());
+}
+
 TEST(ArtFormats, BinaryTextWidthFromSauceAndPartialLastRow) {
   struct {
     size_t cells;

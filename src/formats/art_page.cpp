@@ -17,6 +17,7 @@ bool ArtStartPage(const char* format, uint64_t columns, uint64_t rows, ArtImage*
     return ArtRefuse(error, std::to_string(columns) + " x " + std::to_string(rows) +
                                 " cells is more than a page holds (" +
                                 std::to_string(kMaxArtCells) + ")");
+  *image = ArtImage{};
   image->columns = static_cast<int>(columns);
   image->rows = static_cast<int>(rows);
   image->cells.assign(static_cast<size_t>(columns * rows) * 2, kArtBlankGlyph);
@@ -144,6 +145,7 @@ bool ArtFinishTextPage(const char* format, ArtTextPage* page, ArtImage* image, s
                                 std::to_string(kArtMaxTextRows) + ", more than a page holds");
   if (page->rows_drawn == 0)
     return ArtRefuse(error, std::string("the ") + format + " draws nothing");
+  *image = ArtImage{};
   image->columns = kArtTextColumns;
   image->rows = page->rows_drawn;
   page->cells.resize(static_cast<size_t>(page->rows_drawn) * kArtTextColumns * 2);

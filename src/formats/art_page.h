@@ -22,7 +22,8 @@ inline constexpr int kArtMaxTextRows = static_cast<int>(kMaxArtCells / kArtTextC
 // Sets *error to reason and returns false, so a loader can end with one statement.
 bool ArtRefuse(std::string* error, const std::string& reason);
 
-// Makes image a columns x rows page of blank cells. Refuses (false, with a reason naming
+// Makes image a columns x rows page of blank cells, and nothing else (no font, no
+// palette, no flags) until the loader adds them. Refuses (false, with a reason naming
 // format) a page of no cells or of more than kMaxArtCells; nothing is allocated then.
 bool ArtStartPage(const char* format, uint64_t columns, uint64_t rows, ArtImage* image,
                   std::string* error);
@@ -75,5 +76,5 @@ void ArtPageByte(ArtTextPage* page, uint8_t byte);
 void ArtPageClearToEndOfRow(ArtTextPage* page);
 // The screen cleared: everything drawn is gone and the cursor is at the top left.
 void ArtPageClear(ArtTextPage* page);
-// Hands the page over as the image; refuses a page that drew nothing or grew too tall.
+// Hands the page over as the image, which holds nothing else yet; refuses a page that drew nothing or grew too tall.
 bool ArtFinishTextPage(const char* format, ArtTextPage* page, ArtImage* image, std::string* error);
