@@ -1,11 +1,16 @@
 #include "browser/art_file.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
+#include <string>
 
 #include "platform/bios.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/dos/dos.h"
+#include "platform/process.h"
+#include "platform/text_page.h"
 #include "platform/vga.h"
 #include "screen/ansi.h"
 #include "settings/extensions.h"
@@ -81,13 +86,36 @@ void FindText(ArtFile* art) {
   }
 }
 
-ArtFile ReadOpened(DosFile& file, int opened) {
+// A wide page where the record gives a width above 80 and the adapter's rows hold it.
+void FindPageWidth(ArtFile* art, std::string_view name) {
+  const SauceRecord& sauce = art->sauce;
+  if (!ExtensionOn(Extension::kWidePages) || !sauce.valid || sauce.data_type != kSauceCharacter)
+    return;
+  const int columns = SauceColumns(sauce);
+  if (columns <= kTextColumns) return;
+  if (columns > kMaxPageColumns) {
+    ProcessNoteAtEnd(std::string(name) + ": its SAUCE record gives a width of " +
+                     std::to_string(columns) + " columns, more than the " +
+                     std::to_string(kMaxPageColumns) +
+                     " a row of the adapter holds: shown 80 columns wide");
+    return;
+  }
+  art->page_columns = columns;
+}
+
+ArtFile ReadOpened(DosFile& file, int opened, std::string_view name) {
   ArtFile art;
   art.error = opened;
   art.opened = opened == kDosOk;
   if (art.opened) ReadOpenFile(file, &art);
   DosClose(file);
   FindText(&art);
+  FindPageWidth(&art, name);
+  art.cut_by_read_limit = art.file_size > art.bytes.size();
+  if (art.cut_by_read_limit && ExtensionOn(Extension::kTallArt))
+    ProcessNoteAtEnd(std::string(name) + " is longer than the " +
+                     std::to_string(kReadLimit_bytes >> 20) +
+                     " MB the viewer reads of a file: it was shown up to there");
   return art;
 }
 
@@ -139,9 +167,9 @@ size_t RenderChunk(TextReader& text, size_t most_bytes) {
   return taken;
 }
 
-void RenderText(TextReader& text) {
+void RenderText(TextReader& text, int32_t row_limit) {
   size_t left_bytes = kReadLimit_bytes;
-  while (left_bytes > 0 && !text.Eof() && Ansi.AnsiMaxRow < kRowLimit) {
+  while (left_bytes > 0 && !text.Eof() && Ansi.AnsiMaxRow < row_limit) {
     left_bytes -= RenderChunk(text, left_bytes);
     if (left_bytes > 0 && text.Eoln() && !text.Eof()) {
       // The file's own line end: CR and one LF after it, then column 1 of the next row.
@@ -185,18 +213,29 @@ void SetCellWidth(int dots) {
   BiosLoadRomFont(0);
 }
 
+// The CRTC's row width, in words of two cells (a row of odd width keeps one cell more).
+void SetRowWidth(int columns) {
+  const int words = (columns + 1) / 2;
+  PortOutWord(kPortCrtcIndex, static_cast<uint16_t>((words & 0xFF) << 8 | kCrtcOffset));
+  // The VGA has no extension register (its index would reach another register).
+  if (!TextPageExtended()) return;
+  PortOut(kPortCrtcIndex, kCrtcOffsetExtension);
+  const uint8_t extension = PortIn(kPortCrtcData);
+  PortOut(kPortCrtcData, static_cast<uint8_t>((extension & ~0x30) | (((words >> 8) & 0x03) << 4)));
+}
+
 }  // namespace
 
 ArtFile ReadArtFile(std::string_view dos_path) {
   DosFile file;
   const int opened = DosOpenRead(dos_path, file);
-  return ReadOpened(file, opened);
+  return ReadOpened(file, opened, DosPathForMessages(dos_path));
 }
 
 ArtFile ReadArtHostFile(const std::string& host_path) {
   DosFile file;
   const int opened = DosOpenHostFile(host_path, file);
-  return ReadOpened(file, opened);
+  return ReadOpened(file, opened, host_path);
 }
 
 int32_t RenderArtText(const ArtFile& art) {
@@ -204,15 +243,26 @@ int32_t RenderArtText(const ArtFile& art) {
   Ansi.AnsiMaxRow = 0;
   // The rest of the interpreter's state carries over from the previous picture.
   AnsiSetCursor(1, 1);
+  AnsiSetPageColumns(art.page_columns);
   TextReader text;
   text.bytes = art.bytes.data();
   text.size = art.text_bytes;
   text.lf_line_ends = art.lf_line_ends;
-  RenderText(text);
+  // Tall art is read to its end: the page grows to hold it, and the read limit bounds it.
+  RenderText(text, ExtensionOn(Extension::kTallArt) ? INT32_MAX : kRowLimit);
   return Ansi.AnsiMaxRow;
 }
 
 void SetUpAdapterForArt(const ArtFile& art) {
+  if (art.page_columns != kTextColumns) {
+    SetRowWidth(art.page_columns);
+    // A display that shows more than 80 columns at once (a window opened wider) shows as
+    // many of the page as it may: the CRTC's horizontal display end.
+    const int shown = std::min(art.page_columns, std::max(WidestShownColumns(), kTextColumns));
+    if (shown > kTextColumns)
+      PortOutWord(kPortCrtcIndex,
+                  static_cast<uint16_t>(((shown - 1) & 0xFF) << 8 | kCrtcHorizontalDisplayEnd));
+  }
   const SauceRecord& sauce = art.sauce;
   if (!sauce.valid) return;
   if (ExtensionOn(Extension::kIceColours) && sauce.ice_colours)

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "formats/sauce.h"
 
@@ -20,7 +21,7 @@ enum FileKind : uint8_t {
 inline constexpr size_t kSauceBytes = 128;
 
 struct FileEntry {
-  std::string Name;  // 8.3 name in upper case (at most 12), or a drive's "A:"
+  std::string Name;      // 8.3 name in upper case (at most 12), or a drive's "A:"
   std::string HostName;  // the entry's own name on the host (UTF-8); empty for drives
   std::string Shown;     // what the picker's name column shows (code page 437)
   FileKind Kind = KindFree;
@@ -32,19 +33,21 @@ struct FileEntry {
 };
 
 inline constexpr size_t kFileListSlots = 256;
-// Directories and art files taken at most; the drives come on top of these.
-inline constexpr uint8_t kMaxListedFiles = 225;
+// Directories and art files taken at most; the drives come on top of these. With the
+// whole-directory extension every entry is taken.
+inline constexpr int32_t kMaxListedFiles = 225;
 
-extern std::array<FileEntry, kFileListSlots> FileList;
-extern uint8_t EntryCount;  // slots 0 .. EntryCount - 1 are the list
+// At least kFileListSlots slots, more when a whole directory needs them.
+extern std::vector<FileEntry> FileList;
+extern int32_t EntryCount;  // slots 0 .. EntryCount - 1 are the list
 
 // Fills the file list for the current directory. last_change_failed: the caller's change
 // of directory and its return to the start directory both failed; the list is then built
 // from the start directory, if it can be entered, with the directories matching FileMask.
 void BuildFileList(bool last_change_failed);
-// Moves slots index .. 254 one slot up (slot 255's contents are lost) to free slot index,
-// whose contents are then for the caller to fill.
-void OpenSlot(uint8_t index);
+// Moves slots index .. (the last but one) one slot up (the last slot's contents are lost)
+// to free slot index, whose contents are then for the caller to fill.
+void OpenSlot(size_t index);
 // The name column of the picker: long host names are cut to this many characters, the
 // last of them this mark.
 inline constexpr size_t kShownNameChars = 15;

@@ -38,7 +38,7 @@ constexpr size_t kSauceCreatorBytes = 20;
 constexpr char kDirectoryMark[] = "\x11\x44\xA8\x52\x10";
 constexpr char kDriveMark[] = "\x11\x44\x52\xAD\x56\x45\x10";
 
-int16_t BottomIndex = 0;
+int32_t BottomIndex = 0;
 
 std::string WindowRow(FileEntry& entry) {
   std::string row(kRowChars, ' ');
@@ -69,7 +69,7 @@ void EnterEntry(const FileEntry& entry) {
 
 }  // namespace
 
-int16_t PickerBottomIndex() {
+int32_t PickerBottomIndex() {
   return BottomIndex;
 }
 
@@ -94,7 +94,7 @@ void LoadSauce(FileEntry& entry) {
 void RedrawPicker() {
   if (Browser.TopIndex < 0) Browser.TopIndex = 0;
   BottomIndex =
-      static_cast<int16_t>(std::min<int>(Browser.TopIndex + kWindowRows - 1, EntryCount - 1));
+      static_cast<int32_t>(std::min<int>(Browser.TopIndex + kWindowRows - 1, EntryCount - 1));
   if (Browser.SelectedIndex < Browser.TopIndex) Browser.SelectedIndex = Browser.TopIndex;
   if (Browser.SelectedIndex > BottomIndex) Browser.SelectedIndex = BottomIndex;
   for (int i = 0; i < kWindowRows; ++i) {
@@ -112,11 +112,11 @@ void StepPicker(int step) {
   int selected = Browser.SelectedIndex + step;
   if (selected < 0) selected = 0;
   if (selected > EntryCount - 1) selected = EntryCount - 1;
-  Browser.SelectedIndex = static_cast<int16_t>(selected);
+  Browser.SelectedIndex = static_cast<int32_t>(selected);
   if (Browser.TopIndex > Browser.SelectedIndex)
-    Browser.TopIndex = static_cast<int16_t>(Browser.TopIndex + step);
+    Browser.TopIndex = static_cast<int32_t>(Browser.TopIndex + step);
   if (BottomIndex < Browser.SelectedIndex)
-    Browser.TopIndex = static_cast<int16_t>(Browser.TopIndex + step);
+    Browser.TopIndex = static_cast<int32_t>(Browser.TopIndex + step);
 }
 
 void PickFile() {
@@ -166,7 +166,7 @@ void PickFile() {
       Browser.SelectedIndex = 0;
     }
     if (key == 0 && scan == kScanEnd) {
-      Browser.TopIndex = static_cast<int16_t>(EntryCount - kWindowRows);
+      Browser.TopIndex = static_cast<int32_t>(EntryCount - kWindowRows);
       Browser.SelectedIndex = EntryCount;
     }
     if (key == kKeyEnter && Browser.SelectedIndex >= 0 && Browser.SelectedIndex < EntryCount) {

@@ -70,8 +70,8 @@ void ViewArt() {
   const int32_t row_count = RenderArtText(art);
   NoteUnreadable(art, Browser.ChosenFile);
   FadeToSavedPalette();
-  if (row_count > kTextRows) {
-    ScrollArt(row_count);
+  if (row_count > ScreenRows() || art.page_columns > ScreenColumns()) {
+    ScrollArt(row_count, art.page_columns);
   } else {
     WaitForEscape();
   }
@@ -83,4 +83,5 @@ void ViewArt() {
   }
   BiosRestoreVideoState(*adapter);
   SetMonitorAspect(MonitorAspect::kAsConfigured);
+  AnsiSetPageColumns(kTextColumns);
 }
