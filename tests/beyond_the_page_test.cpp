@@ -14,6 +14,8 @@
 #include "e2e_util.h"
 #include "frontend/cell_view.h"
 #include "frontend/frame_renderer.h"
+#include "frontend/terminal/kitty_renderer.h"
+#include "kitty_model.h"
 #include "platform/clock.h"
 #include "platform/machine.h"
 #include "platform/text_page.h"
@@ -278,6 +280,38 @@ TEST(BeyondThePageScroll, SidewaysPositionsMoveThePictureByTheirPixels) {
             << side_px << " px at " << x << "," << y;
   }
   AnsiSetPageColumns(80);
+}
+
+// In kitty a sideways frame costs what a vertical one costs: a placement of the image
+// already sent, within 100 bytes.
+TEST(BeyondThePageScroll, KittySidewaysFramesArePlacements) {
+  ClockUseVirtual(true);
+  MachineSetup setup;
+  setup.extended = true;
+  PowerOn(setup);
+  for (int r = 0; r < 60; ++r)
+    for (int c = 0; c < 160; ++c)
+      PokeCell((r * 160 + c) * 2, static_cast<uint8_t>('A' + (r + c) % 26), 0x1E);
+  PortOutWord(kPortCrtcIndex, static_cast<uint16_t>(80 << 8 | kCrtcOffset));
+  KittyRenderer kitty({80, 25});
+  KittyModel model;
+  size_t largest = 0;
+  int64_t time_us = 0;
+  for (int side_px = 0; side_px <= 720; side_px += 7) {
+    ScrollTo(16, side_px);
+    CellView view = CaptureCellView(ClockNowUs());
+    view.time_us = time_us += 14000;
+    std::string out;
+    kitty.Render(view, &out);
+    model.Apply(out);
+    if (side_px > 0) {
+      EXPECT_EQ(out.find("a=t"), std::string::npos) << "no pixels sent at " << side_px;
+      largest = std::max(largest, out.size());
+    }
+    ASSERT_EQ(model.placements.size(), 1u);
+    EXPECT_EQ(model.placements.begin()->second.x_px, side_px % 9 + side_px / 9 * 9);
+  }
+  EXPECT_LE(largest, 100u);
 }
 
 }  // namespace
