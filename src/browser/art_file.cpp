@@ -103,6 +103,55 @@ void FindPageWidth(ArtFile* art, std::string_view name) {
   art->page_columns = columns;
 }
 
+// The extension of a file name, without its dot; empty for none.
+std::string_view ExtensionOf(std::string_view name) {
+  const size_t dot = name.find_last_of('.');
+  const size_t slash = name.find_last_of("\\/");
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return {};
+  return name.substr(dot + 1);
+}
+
+bool IsAnsiExtension(std::string_view extension) {
+  for (const char* known : {"ANS", "ASC", "NFO", "DIZ", "VEK"}) {
+    const std::string_view k = known;
+    if (k.size() != extension.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < k.size() && same; ++i) same = (extension[i] & ~0x20) == k[i];
+    if (same) return true;
+  }
+  return false;
+}
+
+// With the formats extension: the format of the file, by its extension, or for a name of
+// none of the art extensions by its SAUCE record; and the loader's image of it.
+void LoadOtherFormat(ArtFile* art, std::string_view name) {
+  if (!ExtensionOn(Extension::kMoreFormats) || !art->opened) return;
+  const std::string_view extension = ExtensionOf(name);
+  art->format = ArtFormatByExtension(extension);
+  if (art->format == nullptr && !IsAnsiExtension(extension))
+    art->format = ArtFormatBySauce(art->sauce);
+  if (art->format == nullptr) return;
+  // The loader reads the art without its record: up to where the record's Ctrl-Z stands.
+  const size_t size = art->sauce.valid && art->sauce.art_bytes < art->bytes.size()
+                          ? static_cast<size_t>(art->sauce.art_bytes)
+                          : art->bytes.size();
+  auto image = std::make_shared<ArtImage>();
+  std::string error;
+  if (!art->format->load(art->bytes.data(), size, art->sauce, image.get(), &error)) {
+    ProcessNoteAtEnd(std::string(name) + " is no " + art->format->name +
+                     " file the viewer reads (" + error + "): its view stayed empty");
+    return;
+  }
+  if (image->columns > kMaxPageColumns) {
+    ProcessNoteAtEnd(std::string(name) + ": its " + std::to_string(image->columns) +
+                     " columns are more than the " + std::to_string(kMaxPageColumns) +
+                     " a row of the adapter holds: its view stayed empty");
+    return;
+  }
+  art->image = std::move(image);
+  art->page_columns = art->image->columns;
+}
+
 ArtFile ReadOpened(DosFile& file, int opened, std::string_view name) {
   ArtFile art;
   art.error = opened;
@@ -110,7 +159,8 @@ ArtFile ReadOpened(DosFile& file, int opened, std::string_view name) {
   if (art.opened) ReadOpenFile(file, &art);
   DosClose(file);
   FindText(&art);
-  FindPageWidth(&art, name);
+  LoadOtherFormat(&art, name);
+  if (art.format == nullptr) FindPageWidth(&art, name);
   art.cut_by_read_limit = art.file_size > art.bytes.size();
   if (art.cut_by_read_limit && ExtensionOn(Extension::kTallArt))
     ProcessNoteAtEnd(std::string(name) + " is longer than the " +
@@ -224,6 +274,40 @@ void SetRowWidth(int columns) {
   PortOut(kPortCrtcData, static_cast<uint8_t>((extension & ~0x30) | (((words >> 8) & 0x03) << 4)));
 }
 
+// A loaded file's own look on the adapter: bright backgrounds, its cell width, its font in
+// font memory (the cell height its rows, 512 glyphs through two character maps and eight
+// foreground colours), its palette in the DAC registers its text colours show.
+void SetUpForImage(const ArtImage& image) {
+  if (image.ice_colours)
+    WriteAttribute(kAttrModeControl,
+                   static_cast<uint8_t>(ReadModeControl() & ~kAttrModeBlinkEnable));
+  if (image.cell_width_px != 0) SetCellWidth(image.cell_width_px);
+  if (image.font_height_px > 0) {
+    const int height = image.font_height_px;
+    BiosLoadUserFont(0, 0, 256, height, image.font.data());
+    if (image.font_glyphs == 512) {
+      BiosLoadUserFont(1, 0, 256, height, image.font.data() + 256 * static_cast<size_t>(height));
+      BiosSetCharacterMaps(0x04);  // attribute bit 3 set: map 1
+      WriteAttribute(kAttrColorPlaneEnable, 0x07);
+    }
+    PortOut(kPortCrtcIndex, kCrtcMaxScanLine);
+    const uint8_t max_scan_line = PortIn(kPortCrtcData);
+    PortOut(kPortCrtcData, static_cast<uint8_t>((max_scan_line & 0xE0) | ((height - 1) & 0x1F)));
+  }
+  if (image.has_palette) {
+    for (int colour = 0; colour < 16; ++colour) {
+      // The DAC register this text colour shows: the attribute controller's palette.
+      PortIn(kPortInputStatus1);
+      PortOut(kPortAttrIndexData, static_cast<uint8_t>(kAttrPaletteAddressSource | colour));
+      const uint8_t dac_register = PortIn(kPortAttrDataRead) & 0x3F;
+      PortIn(kPortInputStatus1);
+      PortOut(kPortDacWriteIndex, dac_register);
+      for (int channel = 0; channel < 3; ++channel)
+        PortOut(kPortDacData, image.palette[colour][channel]);
+    }
+  }
+}
+
 }  // namespace
 
 ArtFile ReadArtFile(std::string_view dos_path) {
@@ -239,6 +323,21 @@ ArtFile ReadArtHostFile(const std::string& host_path) {
 }
 
 int32_t RenderArtText(const ArtFile& art) {
+  if (art.format != nullptr) {
+    // The loader's cells into the page at its row width; nothing for a refused file.
+    if (art.image == nullptr) return 0;
+    const ArtImage& image = *art.image;
+    const int64_t pitch = (static_cast<int64_t>(image.columns) + 1) & ~int64_t{1};
+    for (int r = 0; r < image.rows; ++r)
+      for (int c = 0; c < image.columns; ++c) {
+        const uint8_t* cell =
+            image.cells.data() +
+            (static_cast<size_t>(r) * static_cast<size_t>(image.columns) + static_cast<size_t>(c)) *
+                2;
+        PokeCell((r * pitch + c) * 2, cell[0], cell[1]);
+      }
+    return image.rows;
+  }
   TextAttr = kArtStartAttr;
   Ansi.AnsiMaxRow = 0;
   // The rest of the interpreter's state carries over from the previous picture.
@@ -254,6 +353,7 @@ int32_t RenderArtText(const ArtFile& art) {
 }
 
 void SetUpAdapterForArt(const ArtFile& art) {
+  if (art.image != nullptr) SetUpForImage(*art.image);
   if (art.page_columns != kTextColumns) {
     SetRowWidth(art.page_columns);
     // A display that shows more than 80 columns at once (a window opened wider) shows as

@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/art_loader.h"
 #include "formats/sauce.h"
 
 // No art is more than a few megabytes. Reading stops after this many characters, so that
@@ -25,6 +27,10 @@ struct ArtFile {
   bool lf_line_ends = false;       // a text of LF line ends and no CR: each LF reads as CR LF
   int page_columns = 80;           // the page it is drawn on: 80, or its SAUCE width when wider
   bool cut_by_read_limit = false;  // the file is longer than what is read of it
+  // A file of another format than ANSI (with the formats extension): its format and what
+  // its loader made of it; null image when the loader refused it (said at the run's end).
+  const ArtFormat* format = nullptr;
+  std::shared_ptr<const ArtImage> image;
   int error = 0;                   // kDosOk, or why the file could not be opened or read
   bool opened = false;             // the file was opened (an error came while it was read)
 };

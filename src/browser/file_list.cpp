@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "browser/browser_state.h"
+#include "formats/art_loader.h"
 #include "platform/cp437.h"
 #include "platform/dos/dos.h"
 #include "platform/process.h"
@@ -74,6 +75,10 @@ void BuildFileList(bool last_change_failed) {
                      DosErrorText(listed) + "): the picker showed only the drives there");
   for (const char* art_mask : kArtMasks)
     Search(art_mask, kAttrReadOnly, false, limit, &count, &files);
+  // The other formats of the scene, by their extensions.
+  if (ExtensionOn(Extension::kMoreFormats))
+    for (const ArtFormat& format : ArtFormats())
+      Search(std::string("*.") + format.extension, kAttrReadOnly, false, limit, &count, &files);
   // Directories in name order, then the art files of every mask in one run of name order:
   // what inserting each in its place gives, at the cost of one sort.
   std::sort(directories.begin(), directories.end(), Before);
