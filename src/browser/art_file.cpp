@@ -199,11 +199,43 @@ struct TextReader {
   }
 };
 
+// The same chunk as RenderChunk takes, for a text read as it stands: it is the bytes
+// themselves (a CR can only be its first character, which is left out), so it goes to the
+// interpreter without a copy, and its end is found in one pass over its bytes.
+size_t RenderChunkInPlace(TextReader& text, size_t most_bytes) {
+  const uint8_t* bytes = text.bytes;
+  const size_t size = text.size;
+  size_t pos = text.pos;
+  size_t taken = 0;
+  if (bytes[pos] == kCarriageReturn) {
+    ++pos;
+    ++taken;
+    if (pos >= size || bytes[pos] == kCarriageReturn || taken >= most_bytes) {
+      text.pos = pos;
+      return taken;
+    }
+  }
+  // At most 255 characters, and no more than the read limit leaves.
+  size_t room = most_bytes - taken < kChunkChars ? most_bytes - taken : kChunkChars;
+  if (room > size - pos) room = size - pos;
+  // It ends after an "m", before a CR, or where the room ends.
+  size_t end = pos + room;
+  if (const void* m = std::memchr(bytes + pos, 'm', room))
+    end = static_cast<size_t>(static_cast<const uint8_t*>(m) - bytes) + 1;
+  if (const void* cr = std::memchr(bytes + pos, kCarriageReturn, end - pos))
+    end = static_cast<size_t>(static_cast<const uint8_t*>(cr) - bytes);
+  AnsiWriteText(std::string_view(reinterpret_cast<const char*>(bytes + pos), end - pos));
+  taken += end - pos;
+  text.pos = end;
+  return taken;
+}
+
 // One chunk: up to a line end or a lower-case "m" (the end of a colour sequence), CR left
 // out. A chunk that fills up before either goes to the interpreter as it is; the
 // interpreter keeps its state, so the next chunk carries on where it stopped. Takes at
 // most most_bytes characters (at least one) and returns how many it took.
 size_t RenderChunk(TextReader& text, size_t most_bytes) {
+  if (!text.lf_line_ends) return RenderChunkInPlace(text, most_bytes);
   char chunk[kChunkChars];
   size_t length = 0;
   size_t taken = 0;

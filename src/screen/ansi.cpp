@@ -383,10 +383,19 @@ void AnsiWriteText(std::string_view text) {
   size_t pos = 0;
   while (pos < size) {
     if (Ansi.ParserState == ParserState::kNormal) {
-      pos = DrawGlyphRun(text, pos);
+      if (IsPlainGlyph(static_cast<uint8_t>(text[pos]))) pos = DrawGlyphRun(text, pos);
       if (pos + 1 < size && text[pos] == '\x1B' && text[pos + 1] == '[') {
         StartSequence();
         pos += 2;
+        // A sequence without parameters (ESC [ C, ESC [ m) is acted on at once.
+        if (pos < size) {
+          const auto byte = static_cast<uint8_t>(text[pos]);
+          if (!IsParamChar(byte) && byte != '?') {
+            ++pos;
+            SequenceByte(byte);
+            continue;
+          }
+        }
       }
     }
     if (Ansi.ParserState == ParserState::kSequence) pos = CollectParams(text, pos);
