@@ -74,6 +74,7 @@ int main(int argc, char** argv) {
   if (options.dos_only) SetEveryExtensionFromCommandLine(false);
   for (const std::string& choice : options.extensions)
     if (!SetExtensionFromCommandLine(choice, &error)) Fail(error);
+  if (!options.baud.empty() && !SetModemSpeedFromCommandLine(options.baud, &error)) Fail(error);
   // A cell width given for the run is the one every file shows in.
   if (options.cell_width_given) SetExtensionFromCommandLine("letter-spacing=off", &error);
   const bool drives_mounted = DosStartFromHost(std::getenv("VEKVIEW_DRIVES"), std::getenv("HOME"),

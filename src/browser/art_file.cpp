@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 
+#include "browser/scroll.h"
 #include "platform/bios.h"
+#include "platform/clock.h"
+#include "platform/keyboard.h"
 #include "platform/console.h"
 #include "platform/display.h"
 #include "platform/dos/dos.h"
@@ -13,6 +17,7 @@
 #include "platform/text_page.h"
 #include "platform/vga.h"
 #include "screen/ansi.h"
+#include "screen/display_helpers.h"
 #include "settings/extensions.h"
 
 namespace {
@@ -25,8 +30,9 @@ constexpr uint8_t kArtStartAttr = 0x07;  // light grey on black
 constexpr int32_t kRowLimit = 201;
 constexpr size_t kChunkChars = 255;
 
-int32_t NextRow(int32_t row) {
-  return static_cast<int32_t>(static_cast<uint32_t>(row) + 1u);
+// Tall art is read to its end: the page grows to hold it, and the read limit bounds it.
+int32_t RowLimit() {
+  return ExtensionOn(Extension::kTallArt) ? INT32_MAX : kRowLimit;
 }
 
 // Reads the open file: its first bytes, and its last ones for the record when the file is
@@ -178,6 +184,9 @@ struct TextReader {
   size_t pos = 0;
   bool lf_line_ends = false;
   bool cr_given = false;  // the CR read in front of the LF at pos
+  // A chunk ended at a line end whose CR had not arrived yet (the art played as a modem
+  // brought it): the line end comes first once it has.
+  bool line_end_pending = false;
 
   bool Eof() const { return pos >= size; }
   uint8_t Peek() const {
@@ -249,23 +258,38 @@ size_t RenderChunk(TextReader& text, size_t most_bytes) {
   return taken;
 }
 
-void RenderText(TextReader& text, int32_t row_limit) {
-  size_t left_bytes = kReadLimit_bytes;
-  while (left_bytes > 0 && !text.Eof() && Ansi.AnsiMaxRow < row_limit) {
-    left_bytes -= RenderChunk(text, left_bytes);
-    if (left_bytes > 0 && text.Eoln() && !text.Eof()) {
-      // The file's own line end: CR and one LF after it, then column 1 of the next row.
-      text.Get();
-      --left_bytes;
-      if (left_bytes > 0 && text.Peek() == kLineFeed) {
-        text.Get();
-        --left_bytes;
+// Renders the text's chunks, as long as the read limit leaves characters (*left_bytes) and
+// the art is below the row limit, until the reader stands at byte until (the bytes that
+// have arrived so far, when the art is played as a modem brought it). True while there is
+// more to render.
+// The file's own line end: CR and one LF after it, then column 1 of the next row.
+void LineEnd(TextReader& text, size_t* left_bytes) {
+  text.Get();
+  --*left_bytes;
+  if (*left_bytes > 0 && text.Peek() == kLineFeed) {
+    text.Get();
+    --*left_bytes;
+  }
+  AnsiLineEnd();
+}
+
+bool RenderText(TextReader& text, int32_t row_limit, size_t* left_bytes, size_t until) {
+  if (text.line_end_pending && text.pos < until) {
+    text.line_end_pending = false;
+    LineEnd(text, left_bytes);
+  }
+  while (*left_bytes > 0 && !text.Eof() && Ansi.AnsiMaxRow < row_limit && text.pos < until) {
+    const size_t arrived = until - text.pos;
+    *left_bytes -= RenderChunk(text, arrived < *left_bytes ? arrived : *left_bytes);
+    if (*left_bytes > 0 && text.Eoln() && !text.Eof()) {
+      if (text.pos < until) {
+        LineEnd(text, left_bytes);
+      } else {
+        text.line_end_pending = true;
       }
-      Ansi.AnsiRow = NextRow(Ansi.AnsiRow);
-      Ansi.AnsiMaxRow = NextRow(Ansi.AnsiMaxRow);
-      Ansi.AnsiColumn = 1;
     }
   }
+  return *left_bytes > 0 && !text.Eof() && Ansi.AnsiMaxRow < row_limit;
 }
 
 // The attribute controller's mode control register, read and written through 3C0h/3C1h.
@@ -379,8 +403,54 @@ int32_t RenderArtText(const ArtFile& art) {
   text.bytes = art.bytes.data();
   text.size = art.text_bytes;
   text.lf_line_ends = art.lf_line_ends;
-  // Tall art is read to its end: the page grows to hold it, and the read limit bounds it.
-  RenderText(text, ExtensionOn(Extension::kTallArt) ? INT32_MAX : kRowLimit);
+  size_t left_bytes = kReadLimit_bytes;
+  RenderText(text, RowLimit(), &left_bytes, SIZE_MAX);
+  return Ansi.AnsiMaxRow;
+}
+
+bool IsAnsiMation(const ArtFile& art) {
+  return art.sauce.valid && art.sauce.data_type == kSauceCharacter &&
+         art.sauce.file_type == kSauceAnsiMation;
+}
+
+int32_t PlayArtText(const ArtFile& art, int32_t speed_bps) {
+  const bool animation = IsAnsiMation(art);
+  // An ANSImation was made for a terminal: a screen of 25 rows that scrolls.
+  if (animation) AnsiSetScreenRows(kTextRows);
+  TextAttr = kArtStartAttr;
+  Ansi.AnsiMaxRow = 0;
+  AnsiSetCursor(1, 1);
+  AnsiSetPageColumns(art.page_columns);
+  TextReader text;
+  text.bytes = art.bytes.data();
+  text.size = art.text_bytes;
+  text.lf_line_ends = art.lf_line_ends;
+  size_t left_bytes = kReadLimit_bytes;
+  const int64_t start_us = ClockNowUs();
+  int32_t top_row = 0;  // the screen's top row (from 0) as it follows the cursor
+  bool more = true;
+  while (more) {
+    size_t arrived = SIZE_MAX;
+    if (KeyPressed()) {
+      // A key shows the rest at once; the key is taken.
+      if (ReadKey() == 0) ReadKey();
+    } else {
+      // Ten bits a byte: the bytes that have come by now.
+      const int64_t elapsed_us = ClockNowUs() - start_us;
+      arrived = static_cast<size_t>(elapsed_us * speed_bps / 10 / 1000000);
+    }
+    more = RenderText(text, RowLimit(), &left_bytes, arrived);
+    if (!more || arrived == SIZE_MAX) break;
+    // The screen follows the cursor down the page, one frame at a time.
+    if (!animation) {
+      const int32_t row = Ansi.AnsiRow - 1;
+      if (row >= top_row + kTextRows) top_row = row - kTextRows + 1;
+      if (row < top_row && row >= 0) top_row = row;
+    }
+    // One frame: the display start at the screen's top row, as the scroll code sets it.
+    ScrollTo(top_row * kTextRow_px);
+  }
+  AnsiSetScreenRows(0);
   return Ansi.AnsiMaxRow;
 }
 

@@ -48,6 +48,15 @@ inline constexpr int kMaxPageColumns = 2046;
 // extension: until the text ends). Returns the row count.
 int32_t RenderArtText(const ArtFile& art);
 
+// Whether the file is an ANSImation (SAUCE character data of file type 2).
+bool IsAnsiMation(const ArtFile& art);
+// Renders the file's text as it would have arrived over a modem of speed_bps bits per
+// second (ten bits a byte), frame by frame: each frame shows the bytes come by then, the
+// screen following the cursor down the page; an ANSImation plays with a terminal's rules
+// on the 80 x 25 screen, which scrolls. A key shows the rest at once (and is taken).
+// Returns the row count.
+int32_t PlayArtText(const ArtFile& art, int32_t speed_bps);
+
 // The adapter as the file's SAUCE record asks (the extensions that are on): bright
 // backgrounds for its iCE flag, its letter spacing, its aspect for the window, and a page
 // of its width (the CRTC's row width). Call after the viewer has saved the video state.

@@ -14,6 +14,7 @@
 #include "screen/ansi.h"
 #include "screen/display_helpers.h"
 #include "screen/palette.h"
+#include "settings/extensions.h"
 
 namespace {
 
@@ -67,9 +68,17 @@ void ViewArt() {
   // The DAC keeps its colours while the art is drawn; the fade then flashes it in from cyan.
   SaveTextPalette(SavedPalette);
   PresetFadeCyan();
-  const int32_t row_count = RenderArtText(art);
+  int32_t row_count = 0;
+  const int32_t speed_bps = art.format == nullptr ? ModemSpeed_bps(IsAnsiMation(art)) : 0;
+  if (speed_bps > 0) {
+    // Played as it arrived: the colours come in first, then the art, byte by byte.
+    FadeToSavedPalette();
+    row_count = PlayArtText(art, speed_bps);
+  } else {
+    row_count = RenderArtText(art);
+    FadeToSavedPalette();
+  }
   NoteUnreadable(art, Browser.ChosenFile);
-  FadeToSavedPalette();
   if (row_count > ScreenRows() || art.page_columns > ScreenColumns()) {
     ScrollArt(row_count, art.page_columns);
   } else {

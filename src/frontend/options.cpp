@@ -128,6 +128,8 @@ const char* UsageText() {
          "  --extension=NAME[=on|off]  turns one of the settings file's BEYONDDOS\n"
          "                    extensions on or off for this run (repeatable)\n"
          "  --dos             every extension off: the DOS program exactly\n"
+         "  --baud=N|off      every file drawn as it arrived over a modem of N bits per\n"
+         "                    second (300 to 115200), or at once\n"
          "  --init-settings   copy the installed VekVIEW.INI to your own settings file\n"
          "                    (see Settings below); an existing one is left alone\n"
          "  -h, --help        this text\n"
@@ -338,6 +340,11 @@ bool ParseExtension(const std::string& value, Options* o, std::string*) {
   return true;
 }
 
+bool ParseBaud(const std::string& value, Options* o, std::string*) {
+  o->baud = value;
+  return true;
+}
+
 bool ParseDosOnly(const std::string&, Options* o, std::string*) {
   o->dos_only = true;
   return true;
@@ -383,6 +390,7 @@ constexpr OptionSpec kOptions[] = {
     {"--seed", nullptr, true, ParseSeed},
     {"--extension", nullptr, true, ParseExtension},
     {"--dos", nullptr, false, ParseDosOnly},
+    {"--baud", nullptr, true, ParseBaud},
     {"--init-settings", nullptr, false, ParseInitSettings},
     {"--help", "-h", false, ParseHelp},
     {"--version", "-V", false, ParseVersion},

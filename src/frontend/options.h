@@ -52,6 +52,7 @@ struct Options {
   // --extension NAME[=on|off], in the order given, and --dos: every extension off.
   std::vector<std::string> extensions;
   bool dos_only = false;
+  std::string baud;  // --baud: a modem speed for every file, or "off"; empty: the settings
   bool help = false;
   bool version = false;
   std::vector<std::string> words;  // the program's own command line

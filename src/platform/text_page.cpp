@@ -55,3 +55,15 @@ bool TextPageRoomFor(int64_t offset) {
   UseStorage();
   return true;
 }
+
+void TextPageScrollUp(int64_t first_offset, int64_t row_bytes, int rows, uint8_t attr) {
+  if (rows < 1 || row_bytes < 2) return;
+  for (int r = 0; r + 1 < rows; ++r)
+    for (int64_t i = 0; i < row_bytes; i += 2) {
+      const int64_t to = first_offset + r * row_bytes + i;
+      const int64_t from = to + row_bytes;
+      const uint32_t f = static_cast<uint32_t>(from) & TextPageMask;
+      PokeCell(to, TextPage[f], TextPage[(f + 1) & TextPageMask]);
+    }
+  for (int64_t i = 0; i < row_bytes; i += 2) PokeCell(first_offset + (rows - 1) * row_bytes + i, 0x20, attr);
+}

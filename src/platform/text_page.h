@@ -53,6 +53,10 @@ inline void PokeCell(int64_t offset, uint8_t glyph, uint8_t attr) {
   TextPage[(at + 1) & TextPageMask] = attr;
 }
 
+// The rows of a screen at first_offset (row_bytes apart) moved up one row, the top one
+// lost, the bottom one blanks in attr: how a terminal scrolls.
+void TextPageScrollUp(int64_t first_offset, int64_t row_bytes, int rows, uint8_t attr);
+
 // The byte at an offset as the adapter reads display memory: 0 past its end.
 inline uint8_t DisplayByte(uint64_t offset) {
   return offset < DisplayMemoryBytes() ? TextPage[offset] : 0;

@@ -60,6 +60,17 @@ void RaiseMaxRow() {
   if (Ansi.AnsiRow > Ansi.AnsiMaxRow) Ansi.AnsiMaxRow = Ansi.AnsiRow;
 }
 
+// With a terminal's rules: a cursor below the screen's bottom row scrolls the screen up
+// until it stands on that row.
+void ScrollIntoScreen() {
+  if (Ansi.ScreenRows == 0) return;
+  while (Ansi.AnsiRow > Ansi.ScreenRows) {
+    TextPageScrollUp(0, RowPitch() * 2, Ansi.ScreenRows, kPlainAttr);
+    Ansi.AnsiRow = WrapSub(Ansi.AnsiRow, 1);
+  }
+  if (Ansi.AnsiMaxRow > Ansi.ScreenRows) Ansi.AnsiMaxRow = Ansi.ScreenRows;
+}
+
 void DrawGlyph(uint8_t glyph) {
   PokeCell(CellOffset(Ansi.AnsiColumn, Ansi.AnsiRow), glyph, TextAttr);
   Ansi.AnsiColumn = WrapAdd(Ansi.AnsiColumn, 1);
@@ -68,6 +79,7 @@ void DrawGlyph(uint8_t glyph) {
   if (Ansi.AnsiColumn == LastColumn() + 1) {
     Ansi.AnsiColumn = 1;
     Ansi.AnsiRow = WrapAdd(Ansi.AnsiRow, 1);
+    ScrollIntoScreen();
   }
 }
 
@@ -91,6 +103,7 @@ void ControlOrGlyph(uint8_t byte) {
     case 0x0A:  // LF
       ClearBackground();
       Ansi.AnsiRow = WrapAdd(Ansi.AnsiRow, 1);
+      ScrollIntoScreen();
       break;
     case 0x0B:  // VT
       Ansi.AnsiColumn = 1;
@@ -311,6 +324,14 @@ bool IsPlainGlyph(uint8_t byte) {
 // in locals; the effect is that of DrawGlyph and RaiseMaxRow byte by byte. Returns where
 // the run ends.
 size_t DrawGlyphRun(std::string_view text, size_t pos) {
+  if (Ansi.ScreenRows != 0) {
+    // A terminal's screen may scroll at any wrap: glyph by glyph.
+    while (pos < text.size() && IsPlainGlyph(static_cast<uint8_t>(text[pos]))) {
+      DrawGlyph(static_cast<uint8_t>(text[pos++]));
+      RaiseMaxRow();
+    }
+    return pos;
+  }
   int32_t column = Ansi.AnsiColumn;
   int32_t row = Ansi.AnsiRow;
   int32_t max_row = Ansi.AnsiMaxRow;
@@ -364,6 +385,17 @@ void AnsiInit() {
 
 void AnsiReset() {
   Ansi = AnsiState{};
+}
+
+void AnsiLineEnd() {
+  Ansi.AnsiRow = WrapAdd(Ansi.AnsiRow, 1);
+  Ansi.AnsiMaxRow = WrapAdd(Ansi.AnsiMaxRow, 1);
+  Ansi.AnsiColumn = 1;
+  ScrollIntoScreen();
+}
+
+void AnsiSetScreenRows(int32_t screen_rows) {
+  Ansi.ScreenRows = screen_rows;
 }
 
 void AnsiSetPageColumns(int32_t columns) {

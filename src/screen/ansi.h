@@ -41,6 +41,10 @@ struct AnsiState {
   // The page's width in columns: 80, or a wider page's where the art asks for one. Where
   // the interpreter acts on column 80 (the wrap, the moves, the erase, BS) it acts on this.
   int32_t PageColumns = kTextColumns;
+  // With a terminal's rules (art made to be watched as it arrives): the rows of the screen
+  // at the top of the page, which scrolls up when the cursor passes its bottom; 0: the
+  // page's rules, under which the cursor goes on down the page.
+  int32_t ScreenRows = 0;
 
   // Same state, field by field, as the compiler writes it: a hand-written list can read
   // the program-wide record where it means this one, or miss a field added later. The
@@ -62,6 +66,12 @@ void AnsiReset();
 
 // The width of the page the next picture is drawn on (80 for the text mode's page).
 void AnsiSetPageColumns(int32_t columns);
+
+// The viewer's line end: the next row's column 1, and one row more of the picture (with a
+// terminal's rules, the screen scrolls when that passes its bottom).
+void AnsiLineEnd();
+// A terminal's rules of rows screen_rows, or 0 for the page's.
+void AnsiSetScreenRows(int32_t screen_rows);
 
 // Sets AnsiColumn and AnsiRow, unchecked.
 void AnsiSetCursor(int32_t column, int32_t row);

@@ -54,7 +54,30 @@ const ExtensionInfo& ExtensionAbout(Extension extension) {
   return kExtensions[static_cast<size_t>(extension)];
 }
 
+// The modem speeds: from the settings, unless the command line gave one for every file.
+int32_t speed_all_bps = 0;
+int32_t speed_animations_bps = 0;
+bool speed_from_command_line = false;
+
+bool ListedSpeed(int32_t bps) {
+  for (int32_t listed : kModemSpeeds_bps)
+    if (bps == listed) return true;
+  return false;
+}
+
+int32_t ReadSpeed(const char* key) {
+  int error = kDosOk;
+  const std::string value = LookupSetting(SettingsFile(), kSection, key, 6, &error);
+  if (error != kDosOk) return 0;
+  const int32_t bps = TextToNumber(value);
+  return ListedSpeed(bps) ? bps : 0;
+}
+
 void ReadExtensionSettings() {
+  if (!speed_from_command_line) {
+    speed_all_bps = LocateProgramDir() ? ReadSpeed("MODEMSPEEDFORALLFILES") : 0;
+    speed_animations_bps = LocateProgramDir() ? ReadSpeed("MODEMSPEEDFORANIMATIONS") : 0;
+  }
   const bool have_file = LocateProgramDir();
   for (size_t i = 0; i < kCount; ++i) {
     if (from_command_line[i]) continue;
@@ -65,6 +88,32 @@ void ReadExtensionSettings() {
         LookupSetting(SettingsFile(), kSection, kExtensions[i].key, 3, &error);
     on[i] = error == kDosOk && value == "ON";
   }
+}
+
+int32_t ModemSpeed_bps(bool animation) {
+  if (animation && speed_animations_bps != 0 && !speed_from_command_line) return speed_animations_bps;
+  return speed_all_bps;
+}
+
+std::string ModemSpeedList() {
+  std::string list;
+  for (int32_t bps : kModemSpeeds_bps) list += (list.empty() ? "" : ", ") + std::to_string(bps);
+  return list;
+}
+
+bool SetModemSpeedFromCommandLine(const std::string& value, std::string* error) {
+  speed_from_command_line = true;
+  if (CountryUpperCase(value) == "OFF") {
+    speed_all_bps = speed_animations_bps = 0;
+    return true;
+  }
+  const int32_t bps = TextToNumber(value);
+  if (value.empty() || !ListedSpeed(bps)) {
+    *error = "baud rate '" + value + "' is none of " + ModemSpeedList() + " (or off)";
+    return false;
+  }
+  speed_all_bps = speed_animations_bps = bps;
+  return true;
 }
 
 bool ExtensionOn(Extension extension) {
@@ -103,8 +152,15 @@ void SetEveryExtensionFromCommandLine(bool value) {
     on[i] = value;
     from_command_line[i] = true;
   }
+  // The DOS program shows every file at once.
+  if (!value) {
+    speed_all_bps = speed_animations_bps = 0;
+    speed_from_command_line = true;
+  }
 }
 
 void ResetExtensions() {
   for (size_t i = 0; i < kCount; ++i) on[i] = from_command_line[i] = false;
+  speed_all_bps = speed_animations_bps = 0;
+  speed_from_command_line = false;
 }

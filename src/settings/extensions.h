@@ -6,6 +6,7 @@
 // A command-line option overrides each for one run.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 enum class Extension {
@@ -41,6 +42,18 @@ bool ExtensionOn(Extension extension);
 // Whether the run needs the extended adapter (more display memory than the VGA's 32 KB,
 // rows of any width): for wide or tall art, or the other formats.
 bool ExtensionsWantExtendedAdapter();
+
+// Art played as it arrived over a modem: the speed in bits per second (ten bits a byte, as
+// 8N1 lines sent them) for a file, 0 for at once. An ANSImation (SAUCE file type 2) plays
+// at MODEMSPEEDFORANIMATIONS, every other file at MODEMSPEEDFORALLFILES; either key left out
+// or OFF is at once. --baud sets the speed of every file for one run.
+inline constexpr int32_t kModemSpeeds_bps[] = {300,   1200,  2400,  4800,  9600,  14400,
+                                                19200, 28800, 33600, 38400, 57600, 115200};
+int32_t ModemSpeed_bps(bool animation);
+// --baud=N or --baud=off: false with the list for a speed not on it.
+bool SetModemSpeedFromCommandLine(const std::string& value, std::string* error);
+// The list of speeds, for messages: "300, 1200, ..., 115200".
+std::string ModemSpeedList();
 
 // --extension NAME=on|off, and --dos (every extension off): the command line's choice for
 // one run, before the settings are read. False with the reason for an unknown name or
