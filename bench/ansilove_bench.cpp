@@ -2,6 +2,8 @@
 // per file, the wall time of one run of each, process start included, both writing 9-dot
 // cells. ansilove is installed for this comparison only (apt-get install ansilove).
 //   VEK_ANSILOVE_ART=DIR build/release/vek_bench --benchmark_filter=Ansilove
+// VEK_ANSILOVE_SAUCE=1 runs ansilove with -S (width, spacing and iCE from the SAUCE record,
+// as the shipped settings read them) in place of -b 9.
 // Reports vekview's time, ansilove_ms and the ratio of the two. A run longer than 10 s is
 // stopped (ansilove 4.1.6 never ends on a file that holds only a SAUCE record).
 #include <benchmark/benchmark.h>
@@ -59,7 +61,11 @@ void BM_ExportBesideAnsilove(benchmark::State& state, const std::string& file,
   double ours_s = 0, theirs_s = 0;
   for (auto _ : state) {
     const double ours = RunSeconds({VEK_BINARY, "--export=" + out_dir + "/v.png", file});
-    const double theirs = RunSeconds({"ansilove", "-q", "-b", "9", "-o", out_dir + "/a.png", file});
+    const char* sauce = std::getenv("VEK_ANSILOVE_SAUCE");
+    std::vector<std::string> theirs_argv = {"ansilove", "-q", "-b", "9"};
+    if (sauce != nullptr && std::string(sauce) == "1") theirs_argv = {"ansilove", "-q", "-S"};
+    theirs_argv.insert(theirs_argv.end(), {"-o", out_dir + "/a.png", file});
+    const double theirs = RunSeconds(theirs_argv);
     state.SetIterationTime(ours);
     ours_s += ours;
     theirs_s += theirs;

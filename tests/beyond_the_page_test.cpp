@@ -227,6 +227,8 @@ bool PngSize(const std::string& path, RgbImage* image) {
 TEST_F(BeyondThePage, TheExportHoldsTheWholeWideAndTallPage) {
   TempTree out;
   tree_.Write("WIDE.ANS", WideArt(160, 30) + Sauce(160, 30));
+  // An odd width: the adapter's rows hold one cell more, which the picture leaves out.
+  tree_.Write("ODD.ANS", WideArt(161, 3) + Sauce(161, 3));
   std::string tall;
   for (int i = 1; i <= 1300; ++i) tall += "row " + std::to_string(i) + "\r\n";
   tree_.Write("TALL.ANS", tall);
@@ -234,7 +236,9 @@ TEST_F(BeyondThePage, TheExportHoldsTheWholeWideAndTallPage) {
     const char* name;
     int width_px;
     int height_px;
-  } kCases[] = {{"WIDE.ANS", 160 * 9, 30 * 16}, {"TALL.ANS", 80 * 9, 1300 * 16}};
+  } kCases[] = {{"WIDE.ANS", 160 * 9, 30 * 16},
+                {"ODD.ANS", 161 * 9, 3 * 16},
+                {"TALL.ANS", 80 * 9, 1300 * 16}};
   for (const auto& c : kCases) {
     RunSetup run = setup_;
     run.automation = false;

@@ -8,6 +8,7 @@
 #include "frontend/frame_renderer.h"
 #include "frontend/png_image.h"
 #include "platform/text_page.h"
+#include "screen/ansi.h"
 
 namespace {
 
@@ -57,14 +58,17 @@ void PageLine(const void* context, int y, uint8_t* line) {
 ExportPage ReadExportPage(int32_t row_count) {
   const CellView view = CaptureCellView(0);
   ExportPage page;
-  page.columns = view.row_width_cells > 0 ? view.row_width_cells : kTextColumns;
+  page.pitch = view.row_width_cells > 0 ? view.row_width_cells : kTextColumns;
+  // A page of odd width has one cell more a row than the art has: not drawn.
+  page.columns = Ansi.PageColumns > 0 && Ansi.PageColumns < page.pitch ? Ansi.PageColumns
+                                                                          : page.pitch;
   page.look = ViewLook(view);
   page.look.pan_px = 0;
   page.look.blink_on = true;
   page.look.cursor_on = false;
   ViewPaletteRgb(view, page.palette_rgb);
   // Rows wholly or partly inside the display memory.
-  const int64_t row_bytes = static_cast<int64_t>(page.columns) * 2;
+  const int64_t row_bytes = static_cast<int64_t>(page.pitch) * 2;
   const int64_t memory_rows =
       (static_cast<int64_t>(DisplayMemoryBytes()) + row_bytes - 1) / row_bytes;
   int64_t rows = row_count < 1 ? 1 : row_count;
@@ -80,7 +84,7 @@ ExportPage ReadExportPage(int32_t row_count) {
 }
 
 void ReadExportRow(const ExportPage& page, int row, uint8_t* cells) {
-  ReadDisplayCells(static_cast<uint64_t>(row) * static_cast<uint64_t>(page.columns), 1,
+  ReadDisplayCells(static_cast<uint64_t>(row) * static_cast<uint64_t>(page.pitch), 1,
                    page.columns, page.columns, cells);
 }
 

@@ -12,7 +12,8 @@
 // The page as the exports draw it: the text page from its first cell, in rows of the
 // adapter's row width, as far as the art goes and the display memory holds it.
 struct ExportPage {
-  int columns = 0;  // cells a row: the adapter's row width
+  int columns = 0;  // cells a row: the art's width, at most the adapter's row width
+  int pitch = 0;    // cells from one row to the next: the adapter's row width (even)
   int rows = 0;     // rows drawn: the art's, less never-written rows at the bottom (at least 1)
   TextLook look;    // the adapter's, blinking cells in their shown phase, no cursor
   uint8_t palette_rgb[16][3] = {};
