@@ -53,6 +53,15 @@ int ShownEnd(const ExportPage& page, const uint8_t* cells) {
   return end;
 }
 
+// The cells of a row up to the last one the page has written (any byte not 0).
+int WrittenEnd(const uint8_t* cells, int columns) {
+  int end = columns;
+  while (end > 0 && cells[static_cast<size_t>(end - 1) * 2] == 0 &&
+         cells[static_cast<size_t>(end - 1) * 2 + 1] == 0)
+    --end;
+  return end;
+}
+
 void AppendGlyph(std::string* out, uint8_t ch) {
   AppendUtf8(*out, Cp437ToUnicode(ch));
 }
@@ -359,7 +368,11 @@ bool WritePageText(const std::string& host_path, int32_t row_count, const PageTe
   uint8_t pen = 0x07;  // the attribute the reader starts every file in
   for (int r = 0; r < page.rows; ++r) {
     ReadExportRow(page, r, cells.data());
-    const int end = ShownEnd(page, cells.data());
+    int end = ShownEnd(page, cells.data());
+    // The copy ends where the page does: its last row keeps its blanks up to its last
+    // written cell, so the reader counts that row too.
+    if (setup.format == ExportFormat::kAnsi && r == page.rows - 1)
+      end = std::max(end, WrittenEnd(cells.data(), page.columns));
     switch (setup.format) {
       case ExportFormat::kUtf8Ansi:
         AppendColourRow(page, cells.data(), end, setup.color_mode, colors, &out);
