@@ -359,6 +359,68 @@ bool SameLook(const uint8_t* a, const uint8_t* b, bool blink_enabled) {
   return (a[0] == b[0] && a[1] == b[1]) || (a_blank && b_blank);
 }
 
+// By hand, over a collection of art (VEK_TEXT_EXPORT_ART=DIR, every file below it), with
+// the extensions that change the page on: the first screen of each file's UTF-8 text in
+// tmux shows the viewer's first screen, and its code page 437 copy draws the picture the
+// file draws.
+TEST_F(TextExport, ATerminalShowsTheViewersFirstScreenOfEveryPieceOfACollection) {
+  const char* dir = std::getenv("VEK_TEXT_EXPORT_ART");
+  if (dir == nullptr) GTEST_SKIP() << "VEK_TEXT_EXPORT_ART names no collection";
+  if (!HaveTmux()) GTEST_SKIP() << "tmux is not installed";
+  const std::vector<std::string> options = {
+      "--extension=ice-colours=on", "--extension=letter-spacing=on",
+      "--extension=sauce-not-drawn=on", "--extension=unix-line-ends=on"};
+  int pieces = 0;
+  int unlike_pieces = 0;
+  int unlike_copies = 0;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(dir)) {
+    if (!entry.is_regular_file()) continue;
+    // Under its own name, which may choose how it is read.
+    const std::string art = entry.path().string();
+    const std::string name = entry.path().filename().string();
+    art_.Write(name, ReadHostFile(art));
+    auto exported = [&](const std::string& from, const std::string& to) {
+      std::vector<std::string> args = options;
+      args.push_back("--export=" + to);
+      args.push_back(from);
+      EXPECT_EQ(Run(args).exit_code, 0) << art << " to " << to;
+      return ReadHostFile(to);
+    };
+    const std::string text = out_.Path("piece.utf8.ans");
+    exported(art_.Path(name), text);
+    const int rows = std::min(25, LineCount(ReadHostFile(text)));
+    const DumpCells dump = ViewerScreen(name, options);
+    // Its code page 437 copy draws the same picture of the whole page.
+    exported(art_.Path(name), out_.Path("piece.ans"));
+    if (exported(art_.Path(name), out_.Path("piece.png")) !=
+        exported(out_.Path("piece.ans"), out_.Path("copy.png"))) {
+      ++unlike_copies;
+      ADD_FAILURE() << art << ": its code page 437 copy draws another picture";
+    }
+    std::filesystem::remove(art_.Path(name));
+    if (dump.cells.size() != 25u * 80u * 2u || dump.start_row != 0) {
+      ADD_FAILURE() << art << ": no first screen in the dump";
+      continue;
+    }
+    Tmux tmux(80, 40);
+    ASSERT_TRUE(tmux.WaitForText("$"));
+    tmux.Type("clear; echo BE\"\"FORE; head -n 25 " + text + "; echo AF\"\"TER");
+    ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return s.find("\nAFTER") != std::string::npos; }))
+        << art;
+    const auto pane = PaneCells(tmux.Command("capture-pane -t vek -p -e -N"));
+    size_t first = 0;
+    while (first < pane.size() && (pane[first].size() < 6 || pane[first][0].ch != U'B')) ++first;
+    ++pieces;
+    if (CellsUnlikeTheDump(pane, first + 1, rows, dump, ColorMode::kTrueColor, art) != 0)
+      ++unlike_pieces;
+  }
+  std::printf("%d pieces, %d shown otherwise than the viewer shows them, %d copies read back "
+              "otherwise\n",
+              pieces, unlike_pieces, unlike_copies);
+  EXPECT_EQ(unlike_pieces, 0);
+  EXPECT_EQ(unlike_copies, 0);
+}
+
 // The code page 437 copy, read back by the viewer, is the same page: the PNG export of the
 // whole page (every cell, the colours, the cell width, the blink bit, the height) is the
 // same file, the viewer's screens hold the same cells and attributes (trailing blanks left
