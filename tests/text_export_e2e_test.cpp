@@ -27,11 +27,13 @@ namespace {
 // A SAUCE record (with the end-of-file mark before it) for character art of the given
 // flags, as the art files of the time carry it.
 std::string Sauce(uint8_t flags, const std::string& title = "") {
-  std::string record = "\x1A" "SAUCE00";
+  std::string record =
+      "\x1A"
+      "SAUCE00";
   record += title.substr(0, 35) + std::string(35 - std::min<size_t>(title.size(), 35), ' ');
   record += std::string(20, ' ') + std::string(20, ' ') + "19960704";
-  record += std::string(4, '\0');             // file size, not trusted
-  record += std::string("\x01\x01", 2);       // character, ANSi
+  record += std::string(4, '\0');                // file size, not trusted
+  record += std::string("\x01\x01", 2);          // character, ANSi
   record += std::string("\x50\x00\x00\x00", 4);  // 80 columns
   record += std::string(4, '\0');
   record += '\0';  // no comments
@@ -211,17 +213,19 @@ int CellsUnlikeTheDump(const std::vector<std::vector<PaneCell>>& pane, size_t pa
       const uint8_t attr =
           dump.cells[(static_cast<size_t>(r) * 80 + static_cast<size_t>(c)) * 2 + 1];
       const int bg = dump.blink_enabled ? (attr >> 4) & 7 : attr >> 4;
-      const PaneCell shown = static_cast<size_t>(c) < line.size() ? line[static_cast<size_t>(c)]
-                                                                   : PaneCell{};
+      const PaneCell shown =
+          static_cast<size_t>(c) < line.size() ? line[static_cast<size_t>(c)] : PaneCell{};
       const TermColour want_bg = Expected(mode, dump.palette[bg]);
       bool same = false;
       if (IsBlank(ch)) {
         // A blank shows its background; blanks on background 0 at the end of a row are
         // left out, and show the terminal's own.
-        same = shown.ch == U' ' && (shown.bg == want_bg || (bg == 0 && shown.bg.kind == TermColour::kDefault));
+        same = shown.ch == U' ' &&
+               (shown.bg == want_bg || (bg == 0 && shown.bg.kind == TermColour::kDefault));
       } else {
-        same = shown.ch == Cp437ToUnicode(ch) && shown.fg == Expected(mode, dump.palette[attr & 15]) &&
-               shown.bg == want_bg && shown.blink == (dump.blink_enabled && (attr & 0x80) != 0);
+        same = shown.ch == Cp437ToUnicode(ch) &&
+               shown.fg == Expected(mode, dump.palette[attr & 15]) && shown.bg == want_bg &&
+               shown.blink == (dump.blink_enabled && (attr & 0x80) != 0);
       }
       if (!same && ++wrong <= 5)
         ADD_FAILURE() << what << ": row " << r + 1 << ", column " << c + 1 << ": cell [" << int{ch}
@@ -300,7 +304,7 @@ TEST_F(TextExport, ATerminalShowsTheViewersCellsAndColours) {
   };
   for (const auto& c : kCases) {
     std::string what = std::string(c.art) + (c.colors ? std::string(" --colors=") + c.colors
-                                                     : std::string(" --cat ") + c.env);
+                                                      : std::string(" --cat ") + c.env);
     std::string options;
     for (const std::string& option : c.options) options += " " + option;
     std::string show;
@@ -321,7 +325,8 @@ TEST_F(TextExport, ATerminalShowsTheViewersCellsAndColours) {
       const RunResult run = Run(args);
       ASSERT_EQ(run.exit_code, 0) << what << ": " << run.err;
       rows = LineCount(run.out);
-      show = std::string("env ") + c.env + " " + VEK_BINARY + options + " --cat " + art_.Path(c.art);
+      show =
+          std::string("env ") + c.env + " " + VEK_BINARY + options + " --cat " + art_.Path(c.art);
     }
     ASSERT_GE(rows, 8) << what;
     ASSERT_LE(rows, 25) << what;
@@ -331,8 +336,11 @@ TEST_F(TextExport, ATerminalShowsTheViewersCellsAndColours) {
     Tmux tmux(80, 40);
     ASSERT_TRUE(tmux.WaitForText("$"));
     tmux.Type("clear; echo BE\"\"FORE; cd " + art_.root() + " && " + show + "; echo AF\"\"TER");
-    ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return s.find("\nAFTER") != std::string::npos; }))
-        << what << "\n" << tmux.Screen();
+    ASSERT_TRUE(tmux.WaitFor([](const std::string& s) {
+      return s.find("\nAFTER") != std::string::npos;
+    })) << what
+        << "\n"
+        << tmux.Screen();
     const auto pane = PaneCells(tmux.Command("capture-pane -t vek -p -e -N"));
     size_t first = 0;
     while (first < pane.size() && (pane[first].size() < 6 || pane[first][0].ch != U'B')) ++first;
@@ -405,8 +413,9 @@ TEST_F(TextExport, ATerminalShowsTheViewersFirstScreenOfEveryPieceOfACollection)
     Tmux tmux(80, 40);
     ASSERT_TRUE(tmux.WaitForText("$"));
     tmux.Type("clear; echo BE\"\"FORE; head -n 25 " + text + "; echo AF\"\"TER");
-    ASSERT_TRUE(tmux.WaitFor([](const std::string& s) { return s.find("\nAFTER") != std::string::npos; }))
-        << art;
+    ASSERT_TRUE(tmux.WaitFor([](const std::string& s) {
+      return s.find("\nAFTER") != std::string::npos;
+    })) << art;
     const auto pane = PaneCells(tmux.Command("capture-pane -t vek -p -e -N"));
     size_t first = 0;
     while (first < pane.size() && (pane[first].size() < 6 || pane[first][0].ch != U'B')) ++first;
@@ -414,9 +423,10 @@ TEST_F(TextExport, ATerminalShowsTheViewersFirstScreenOfEveryPieceOfACollection)
     if (CellsUnlikeTheDump(pane, first + 1, rows, dump, ColorMode::kTrueColor, art) != 0)
       ++unlike_pieces;
   }
-  std::printf("%d pieces, %d shown otherwise than the viewer shows them, %d copies read back "
-              "otherwise\n",
-              pieces, unlike_pieces, unlike_copies);
+  std::printf(
+      "%d pieces, %d shown otherwise than the viewer shows them, %d copies read back "
+      "otherwise\n",
+      pieces, unlike_pieces, unlike_copies);
   EXPECT_EQ(unlike_pieces, 0);
   EXPECT_EQ(unlike_copies, 0);
 }
@@ -442,7 +452,9 @@ TEST_F(TextExport, TheCodePage437CopyReadsBackToTheSamePage) {
       {"ICE.ANS", {}, {"wait=5000"}},  // the same file, blinking
       {"TALL.ANS", {}, {"wait=5000", "wait=5000,End,wait=500"}},
       {"CLEARED.ANS", {}, {"wait=5000"}},
-      {"EIGHT.ANS", {"--extension=letter-spacing=on", "--extension=aspect-ratio=on"}, {"wait=5000"}},
+      {"EIGHT.ANS",
+       {"--extension=letter-spacing=on", "--extension=aspect-ratio=on"},
+       {"wait=5000"}},
   };
   for (const auto& c : kCases) {
     const std::string what = std::string(c.art) + (c.options.empty() ? "" : " " + c.options[0]);
@@ -489,8 +501,8 @@ TEST_F(TextExport, TheCodePage437CopyReadsBackToTheSamePage) {
         if (!SameLook(&art.cells[i], &back.cells[i], art.blink_enabled) && ++unlike <= 5)
           ADD_FAILURE() << what << " " << keys << ": row " << i / 160 + 1 << ", column "
                         << i % 160 / 2 + 1 << ": [" << int{art.cells[i]} << ", "
-                        << int{art.cells[i + 1]} << "] read back as [" << int{back.cells[i]}
-                        << ", " << int{back.cells[i + 1]} << "]";
+                        << int{art.cells[i + 1]} << "] read back as [" << int{back.cells[i]} << ", "
+                        << int{back.cells[i + 1]} << "]";
       EXPECT_EQ(unlike, 0) << what << " " << keys;
     }
   }
@@ -601,7 +613,8 @@ TEST_F(TextExport, FailuresAreSaidAndTheOtherFilesStillPrinted) {
 
   const RunResult cat = Run({"--cat", art_.Path("MISSING.ANS"), art_.Path("TALL.ANS")});
   EXPECT_EQ(cat.exit_code, 2);
-  EXPECT_NE(cat.err.find("cannot read the art file '" + art_.Path("MISSING.ANS")), std::string::npos)
+  EXPECT_NE(cat.err.find("cannot read the art file '" + art_.Path("MISSING.ANS")),
+            std::string::npos)
       << cat.err;
   EXPECT_EQ(LineCount(cat.out), 37);
 
@@ -620,14 +633,21 @@ TEST_F(TextExport, FailuresAreSaidAndTheOtherFilesStillPrinted) {
 // when it wrote none within a minute.
 bool Screenshot(const std::string& page, int width, int height, const std::string& png,
                 const std::string& profile) {
-  std::vector<std::string> args = {"chromium", "--headless", "--disable-gpu", "--no-first-run",
-                                   "--disable-background-networking",
-                                   "--disable-component-update", "--disable-sync",
-                                   "--user-data-dir=" + profile, "--force-device-scale-factor=1",
-                                   "--hide-scrollbars", "--force-prefers-reduced-motion",
-                                   "--window-size=" + std::to_string(width) + "," +
-                                       std::to_string(height),
-                                   "--screenshot=" + png, "file://" + page};
+  std::vector<std::string> args = {
+      "chromium",
+      "--headless",
+      "--disable-gpu",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--user-data-dir=" + profile,
+      "--force-device-scale-factor=1",
+      "--hide-scrollbars",
+      "--force-prefers-reduced-motion",
+      "--window-size=" + std::to_string(width) + "," + std::to_string(height),
+      "--screenshot=" + png,
+      "file://" + page};
   // Its sandbox needs a user other than root.
   if (geteuid() == 0) args.insert(args.begin() + 1, "--no-sandbox");
   const pid_t pid = fork();
@@ -693,8 +713,8 @@ TEST_F(TextExport, ABrowserShowsTheWebPageAsThePictureShowsTheArt) {
     std::vector<bool> cells(static_cast<size_t>(want.height / 16 * 80), false);
     for (int y = 0; y < want.height; ++y) {
       for (int x = 0; x < want.width; ++x) {
-        const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(want.width) +
-                           static_cast<size_t>(x)) * 3;
+        const size_t at =
+            (static_cast<size_t>(y) * static_cast<size_t>(want.width) + static_cast<size_t>(x)) * 3;
         if (std::memcmp(&want.rgb[at], &got.rgb[at], 3) == 0) continue;
         ++pixels;
         cells[static_cast<size_t>(y / 16 * 80 + x / cell_width)] = true;

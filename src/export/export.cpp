@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "browser/viewer.h"
 #include "browser/art_file.h"
+#include "browser/viewer.h"
 #include "export/batch.h"
 #include "export/page_picture.h"
 #include "export/page_text.h"

@@ -127,19 +127,27 @@ void AppendPlainRow(const uint8_t* cells, int columns, std::string* out) {
 // end-of-file mark, ESC) cannot stand in the file as themselves; the interpreter never
 // draws them, but a page loaded cell by cell may hold them. Each is written as the glyph
 // that looks most like it.
+struct StandIn {
+  uint8_t glyph;
+  uint8_t written;
+};
+constexpr StandIn kControlGlyphs[] = {
+    {0x07, 0xF9},  // bullet: the small bullet
+    {0x08, 0xDB},  // inverse bullet: a full block
+    {0x09, 'o'},   // circle
+    {0x0A, 0xDB},  // inverse circle: a full block
+    {0x0B, 'o'},   // male sign
+    {0x0C, '+'},   // female sign
+    {0x0D, 0x0E},  // quaver: two of them
+    {0x1A, 0x10},  // arrow right: the triangle right
+    {0x1B, 0x11},  // arrow left: the triangle left
+};
+
 uint8_t FileGlyph(uint8_t ch) {
-  switch (ch) {
-    case 0x07: return 0xF9;  // bullet: the small bullet
-    case 0x08: return 0xDB;  // inverse bullet: a full block
-    case 0x09: return 'o';   // circle
-    case 0x0A: return 0xDB;  // inverse circle: a full block
-    case 0x0B: return 'o';   // male sign
-    case 0x0C: return '+';   // female sign
-    case 0x0D: return 0x0E;  // quaver: two of them
-    case 0x1A: return 0x10;  // arrow right: the triangle right
-    case 0x1B: return 0x11;  // arrow left: the triangle left
-    default: return ch;
-  }
+  if (ch > 0x1B) return ch;
+  for (const StandIn& stand_in : kControlGlyphs)
+    if (stand_in.glyph == ch) return stand_in.written;
+  return ch;
 }
 
 // The colour sequence that takes the interpreter's attribute from `from` to `to`: SGR 1
@@ -204,7 +212,8 @@ std::string SauceBlock(const ExportPage& page, const SauceRecord& art, uint64_t 
   const size_t comments = art.valid ? std::min<size_t>(art.comments.size(), 255) : 0;
   if (comments > 0) {
     out += "COMNT";
-    for (size_t i = 0; i < comments; ++i) AppendField(&out, art.comments[i], kSauceCommentLineBytes);
+    for (size_t i = 0; i < comments; ++i)
+      AppendField(&out, art.comments[i], kSauceCommentLineBytes);
   }
   out += "SAUCE00";
   AppendField(&out, art.valid ? art.title : "", 35);
@@ -277,8 +286,7 @@ std::string HtmlHead(const ExportPage& page, const std::string& title) {
   AppendCssColour(&out, page.palette_rgb[0]);
   // The IBM VGA font where the browser has it (Debian's fonts-pc installs it), in the
   // adapter's cell width first; 16 px a row, as the adapter draws its cells.
-  out += "}\npre{margin:0;width:" + std::to_string(page.columns) +
-         "ch;font-family:";
+  out += "}\npre{margin:0;width:" + std::to_string(page.columns) + "ch;font-family:";
   out += page.look.cell_width_px == 8 ? "\"Px IBM VGA8\",\"Px IBM VGA9\""
                                       : "\"Px IBM VGA9\",\"Px IBM VGA8\"";
   out += ",monospace;font-size:16px;line-height:16px;color:";
@@ -394,7 +402,8 @@ bool WritePageText(const std::string& host_path, int32_t row_count, const PageTe
     out.clear();
   }
   if (setup.format == ExportFormat::kHtml) out = "</pre></body>\n</html>\n";
-  if (setup.format == ExportFormat::kAnsi) out = SauceBlock(page, setup.sauce, text_bytes, page.rows);
+  if (setup.format == ExportFormat::kAnsi)
+    out = SauceBlock(page, setup.sauce, text_bytes, page.rows);
   OutputWrite(&file, out.data(), out.size());
   if (!OutputClose(&file, &reason)) {
     *error = "cannot write " + name + ": " + reason;

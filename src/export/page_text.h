@@ -16,7 +16,7 @@
 struct PageTextSetup {
   ExportFormat format = ExportFormat::kUtf8Ansi;  // any but kPng
   ColorMode color_mode = ColorMode::kTrueColor;   // the UTF-8 form's colours
-  std::string title;  // the web page's title: the art file's name
+  std::string title;                              // the web page's title: the art file's name
   // The art file's own record: its title, author, group, date and comments go into the
   // record of the code page 437 copy, so the credits travel with the art.
   SauceRecord sauce;
