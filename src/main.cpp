@@ -81,7 +81,7 @@ int main(int argc, char** argv) {
                                                argv[0], environ, &error);
   // The exports read the art files by their host paths and need no drives; without them
   // only the settings are out of reach (every extension then as the command line says).
-  if (!options.export_path.empty()) {
+  if (!options.export_path.empty() || options.cat) {
     if (!CheckExportOptions(options, &error)) Fail(error);
     if (drives_mounted) ReadExtensionSettings();
     return RunExport(options);

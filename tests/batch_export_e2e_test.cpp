@@ -4,7 +4,6 @@
 // file manager runs it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <pty.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,24 +19,6 @@
 #include "platform/vga_font.h"
 
 namespace {
-
-struct Picture {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-bool ReadRgb(const std::string& path, Picture* picture) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
-  png.format = PNG_FORMAT_RGB;
-  picture->width = static_cast<int>(png.width);
-  picture->height = static_cast<int>(png.height);
-  picture->rgb.resize(PNG_IMAGE_SIZE(png));
-  return png_image_finish_read(&png, nullptr, picture->rgb.data(), 0, nullptr) != 0;
-}
 
 // rows whole rows of one character in one colour (the 80th cell of each takes the cursor
 // to the next row, as the art of the time fills its rows).
@@ -146,9 +127,9 @@ TEST_F(BatchExport, ScaleEnlargesEachDotByAWholeNumber) {
       Export({"--export=" + out_.Path("three.png"), "--scale=3", art_.Path("SKY.ASC")});
   ASSERT_EQ(one.exit_code, 0) << one.err;
   ASSERT_EQ(three.exit_code, 0) << three.err;
-  Picture small, large;
-  ASSERT_TRUE(ReadRgb(out_.Path("one.png"), &small));
-  ASSERT_TRUE(ReadRgb(out_.Path("three.png"), &large));
+  RgbPicture small, large;
+  ASSERT_TRUE(ReadRgbPng(out_.Path("one.png"), &small));
+  ASSERT_TRUE(ReadRgbPng(out_.Path("three.png"), &large));
   EXPECT_EQ(small.width, 720);
   EXPECT_EQ(small.height, 8 * 16);
   ASSERT_EQ(large.width, 3 * small.width);
@@ -164,14 +145,14 @@ TEST_F(BatchExport, ScaleEnlargesEachDotByAWholeNumber) {
   const RunResult batch =
       Export({"--export=" + out_.Path("big/"), "--scale=2", art_.Path("SKY.ASC")});
   ASSERT_EQ(batch.exit_code, 0) << batch.err;
-  Picture doubled;
-  ASSERT_TRUE(ReadRgb(out_.Path("big/SKY.ASC.png"), &doubled));
+  RgbPicture doubled;
+  ASSERT_TRUE(ReadRgbPng(out_.Path("big/SKY.ASC.png"), &doubled));
   EXPECT_EQ(doubled.width, 1440);
 }
 
 // The mean of the picture's colour channels, and the share of the 9 x 16 dots of a glyph
 // that are set.
-double MeanLevel(const Picture& picture) {
+double MeanLevel(const RgbPicture& picture) {
   double sum = 0;
   for (uint8_t v : picture.rgb) sum += v;
   return sum / static_cast<double>(picture.rgb.size());
@@ -229,8 +210,8 @@ TEST_F(BatchExport, TheThumbnailerShowsTheFirstScreenSmallAsAFileManagerAsks) {
   const RunResult run = RunThumbnailer(art_.Path(deep + "/shade piece.ans"),
                                        out_.Path("thumb one.png"), 256);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  Picture thumb;
-  ASSERT_TRUE(ReadRgb(out_.Path("thumb one.png"), &thumb));
+  RgbPicture thumb;
+  ASSERT_TRUE(ReadRgbPng(out_.Path("thumb one.png"), &thumb));
   // 720 x 400 made to fit 256: 256 x 142, the first 25 rows only.
   EXPECT_EQ(thumb.width, 256);
   EXPECT_EQ(thumb.height, 142);
@@ -249,8 +230,8 @@ TEST_F(BatchExport, TheThumbnailerShowsTheFirstScreenSmallAsAFileManagerAsks) {
   // Solid blocks keep their colour exactly; art of three rows is a strip of three rows.
   const RunResult red = RunThumbnailer(art_.Path("RED.ANS"), out_.Path("red.png"), 128);
   ASSERT_EQ(red.exit_code, 0) << red.err;
-  Picture strip;
-  ASSERT_TRUE(ReadRgb(out_.Path("red.png"), &strip));
+  RgbPicture strip;
+  ASSERT_TRUE(ReadRgbPng(out_.Path("red.png"), &strip));
   EXPECT_EQ(strip.width, 128);
   EXPECT_EQ(strip.height, static_cast<int>(std::lround(3 * 16 * 128.0 / 720)));
   int off = 0;
@@ -260,8 +241,8 @@ TEST_F(BatchExport, TheThumbnailerShowsTheFirstScreenSmallAsAFileManagerAsks) {
 
   // A size beyond the picture leaves it as it is.
   ASSERT_EQ(RunThumbnailer(art_.Path("RED.ANS"), out_.Path("big.png"), 1024).exit_code, 0);
-  Picture whole;
-  ASSERT_TRUE(ReadRgb(out_.Path("big.png"), &whole));
+  RgbPicture whole;
+  ASSERT_TRUE(ReadRgbPng(out_.Path("big.png"), &whole));
   EXPECT_EQ(whole.width, 720);
   EXPECT_EQ(whole.height, 48);
 }

@@ -113,7 +113,8 @@ TEST(ShellCompletion, OffersTheOptionsTheirValuesAndFiles) {
   EXPECT_EQ(Complete({"--display", "="}), (Words{"auto", "headless", "terminal", "window"}));
   EXPECT_EQ(Complete({"--display", "=", "w"}), Words{"window"});
   EXPECT_EQ(Complete({"--graphics", "k"}), Words{"kitty"});
-  EXPECT_EQ(Complete({"--export-format", "="}), Words{"png"});
+  EXPECT_EQ(Complete({"--export-format", "="}), (Words{"ans", "html", "png", "txt", "utf8"}));
+  EXPECT_EQ(Complete({"--ca"}), Words{"--cat"});
   TempTree art;
   art.Write("TOWER.ANS", "x");
   art.Write("TALL.NFO", "x");
@@ -123,7 +124,7 @@ TEST(ShellCompletion, OffersTheOptionsTheirValuesAndFiles) {
   // Every option the help lists, and every value offered is one the program takes.
   const Words all = Complete({"--"});
   for (const char* option : {"--display", "--export", "--export-format", "--thumbnail", "--jobs",
-                             "--scale", "--init-settings", "--help"})
+                             "--scale", "--init-settings", "--cat", "--help"})
     EXPECT_NE(std::find(all.begin(), all.end(), option), all.end()) << option;
   for (const char* option : {"--display", "--colors", "--graphics", "--clock", "--cell-width",
                              "--export-format", "--sound", "--thumbnail", "--scale", "--jobs"}) {

@@ -109,8 +109,31 @@ TEST(DisplayChoice, ExportTakesOneFileAndNoScreenOptions) {
       {{"--export=a.png", "--aspect", "art.ans"}, false},
       {{"--export=a.png", "--graphics=cells", "art.ans"}, false},
       {{"--export=a.png", "--init-settings", "art.ans"}, false},
-      {{"--export=a.txt", "art.ans"}, false},
+      {{"--export=a.bmp", "art.ans"}, false},
       {{"--export-format=png", "--export=a.png", "art.ans"}, true},
+      // The page as text: the format by the end of the name (in any case), which an
+      // --export-format must agree with; colours by option for the UTF-8 form alone, and
+      // no pixels to scale.
+      {{"--export=a.utf8.ans", "art.ans"}, true},
+      {{"--export=A.ANS", "art.ans"}, true},
+      {{"--export=a.txt", "art.ans"}, true},
+      {{"--export=a.html", "--cell-width=8", "art.ans"}, true},
+      {{"--export=a.utf8.ans", "--colors=256", "art.ans"}, true},
+      {{"--export=a.html", "--colors=256", "art.ans"}, false},
+      {{"--export=a.txt", "--export-format=html", "art.ans"}, false},
+      {{"--export=a.txt", "--export-format=txt", "art.ans"}, true},
+      {{"--export=a.txt", "--scale=2", "art.ans"}, false},
+      {{"--export=out/", "--export-format=utf8", "--colors=16", "one.ans"}, true},
+      {{"--export=out/", "--export-format=txt", "--thumbnail=128", "one.ans"}, false},
+      // --cat: art files and their colours, nothing of a screen or a file.
+      {{"--cat", "one.ans", "two.ans"}, true},
+      {{"--cat", "--colors=16", "one.ans"}, true},
+      {{"--cat", "--extension=ice-colours=off", "one.ans"}, true},
+      {{"--cat"}, false},
+      {{"--cat", "--export=a.txt", "one.ans"}, false},
+      {{"--cat", "--display=terminal", "one.ans"}, false},
+      {{"--cat", "--scale=2", "one.ans"}, false},
+      {{"--cat", "--jobs=2", "one.ans"}, false},
       // A directory (a name ending in /) takes any number of files, on worker processes.
       {{"--export=out/", "one.ans", "two.ans", "three.asc"}, true},
       {{"--export=out/", "--jobs=4", "--thumbnail=128", "one.ans"}, true},

@@ -2,11 +2,13 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -178,4 +180,54 @@ int CellAttr(const RunResult& r, int column, int row) {
     at = end;
   }
   return number;
+}
+
+namespace {
+
+bool ReadNumbers(const std::string& text, size_t from, size_t count, std::vector<int>* out) {
+  const char* p = text.c_str() + from;
+  while (out->size() < count && *p != '\0') {
+    if (*p >= '0' && *p <= '9') {
+      char* end = nullptr;
+      out->push_back(static_cast<int>(std::strtol(p, &end, 10)));
+      p = end;
+    } else {
+      ++p;
+    }
+  }
+  return out->size() == count;
+}
+
+}  // namespace
+
+bool ParseDump(const std::string& json, DumpCells* dump) {
+  const size_t start = json.find("\"start_address\": ");
+  const size_t palette = json.find("\"palette\": [");
+  const size_t cells = json.find("\"cells\": [");
+  if (start == std::string::npos || palette == std::string::npos || cells == std::string::npos)
+    return false;
+  dump->start_row = std::atoi(json.c_str() + start + 17) / 80;
+  const size_t preset = json.find("\"preset_row_scan\": ");
+  if (preset != std::string::npos) dump->preset_row_scan = std::atoi(json.c_str() + preset + 19);
+  // Written beyond the DOS text mode only, which always blinks.
+  dump->blink_enabled = json.find("\"blink\": false") == std::string::npos;
+  std::vector<int> numbers;
+  if (!ReadNumbers(json, palette, 48, &numbers)) return false;
+  for (int i = 0; i < 48; ++i) dump->palette[i / 3][i % 3] = static_cast<uint8_t>(numbers[i]);
+  numbers.clear();
+  if (!ReadNumbers(json, cells, 25 * 80 * 2, &numbers)) return false;
+  for (int n : numbers) dump->cells.push_back(static_cast<uint8_t>(n));
+  return true;
+}
+
+bool ReadRgbPng(const std::string& path, RgbPicture* picture) {
+  png_image png;
+  std::memset(&png, 0, sizeof png);
+  png.version = PNG_IMAGE_VERSION;
+  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
+  png.format = PNG_FORMAT_RGB;
+  picture->width = static_cast<int>(png.width);
+  picture->height = static_cast<int>(png.height);
+  picture->rgb.resize(PNG_IMAGE_SIZE(png));
+  return png_image_finish_read(&png, nullptr, picture->rgb.data(), 0, nullptr) != 0;
 }

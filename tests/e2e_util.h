@@ -1,6 +1,7 @@
 // Running the real vekview binary headless on a temporary drive tree.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -48,3 +49,24 @@ std::vector<std::string> PickerNames(const RunResult& r);
 // The attribute of a cell of the final screen (column and row from 1), from the .json dump;
 // -1 when the dump has no such cell.
 int CellAttr(const RunResult& r, int column, int row);
+
+// The screen of a JSON dump: its display start, colours, blink bit and cells.
+struct DumpCells {
+  int start_row = 0;
+  int preset_row_scan = -1;
+  bool blink_enabled = true;   // false: attribute bit 7 gives the bright backgrounds
+  std::vector<uint8_t> cells;  // 25 x 80 x 2
+  uint8_t palette[16][3] = {};
+};
+
+// False when the dump lacks any of these.
+bool ParseDump(const std::string& json, DumpCells* dump);
+
+// A PNG file as 8-bit red, green and blue, line by line.
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+bool ReadRgbPng(const std::string& path, RgbPicture* picture);

@@ -1,7 +1,6 @@
 // --export end to end: the real binary renders an art file into a PNG, and the picture,
 // read back cell by cell, holds exactly the cells the viewer shows for the same file.
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -32,68 +31,11 @@ std::string TallArt() {
   return art;
 }
 
-// The cells of a JSON dump and its display start.
-struct DumpCells {
-  int start_row = 0;
-  int preset_row_scan = -1;
-  std::vector<uint8_t> cells;  // 25 x 80 x 2
-  uint8_t palette[16][3] = {};
-};
-
-bool ReadNumbers(const std::string& text, size_t from, size_t count, std::vector<int>* out) {
-  const char* p = text.c_str() + from;
-  while (out->size() < count && *p != '\0') {
-    if (*p >= '0' && *p <= '9') {
-      char* end = nullptr;
-      out->push_back(static_cast<int>(std::strtol(p, &end, 10)));
-      p = end;
-    } else {
-      ++p;
-    }
-  }
-  return out->size() == count;
-}
-
-bool ParseDump(const std::string& json, DumpCells* dump) {
-  const size_t start = json.find("\"start_address\": ");
-  const size_t palette = json.find("\"palette\": [");
-  const size_t cells = json.find("\"cells\": [");
-  if (start == std::string::npos || palette == std::string::npos || cells == std::string::npos)
-    return false;
-  dump->start_row = std::atoi(json.c_str() + start + 17) / 80;
-  const size_t preset = json.find("\"preset_row_scan\": ");
-  if (preset != std::string::npos) dump->preset_row_scan = std::atoi(json.c_str() + preset + 19);
-  std::vector<int> numbers;
-  if (!ReadNumbers(json, palette, 48, &numbers)) return false;
-  for (int i = 0; i < 48; ++i) dump->palette[i / 3][i % 3] = static_cast<uint8_t>(numbers[i]);
-  numbers.clear();
-  if (!ReadNumbers(json, cells, 25 * 80 * 2, &numbers)) return false;
-  for (int n : numbers) dump->cells.push_back(static_cast<uint8_t>(n));
-  return true;
-}
-
-struct RgbImage {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-bool ReadPng(const std::string& path, RgbImage* image) {
-  png_image png;
-  std::memset(&png, 0, sizeof png);
-  png.version = PNG_IMAGE_VERSION;
-  if (png_image_begin_read_from_file(&png, path.c_str()) == 0) return false;
-  png.format = PNG_FORMAT_RGB;
-  image->width = static_cast<int>(png.width);
-  image->height = static_cast<int>(png.height);
-  image->rgb.resize(PNG_IMAGE_SIZE(png));
-  return png_image_finish_read(&png, nullptr, image->rgb.data(), 0, nullptr) != 0;
-}
-
 uint8_t Rgb8(uint8_t dac) {
   return static_cast<uint8_t>((dac << 2) | (dac >> 4));
 }
 
-bool CellLinesShow(const RgbImage& image, int top_px, int column, uint8_t ch, uint8_t attr,
+bool CellLinesShow(const RgbPicture& image, int top_px, int column, uint8_t ch, uint8_t attr,
                    const uint8_t palette[16][3], int first_line, int end_line) {
   const int fg = attr & 0x0F;
   const int bg = (attr >> 4) & 0x07;
@@ -119,7 +61,7 @@ bool CellLinesShow(const RgbImage& image, int top_px, int column, uint8_t ch, ui
   return true;
 }
 
-bool CellShows(const RgbImage& image, int row, int column, uint8_t ch, uint8_t attr,
+bool CellShows(const RgbPicture& image, int row, int column, uint8_t ch, uint8_t attr,
                const uint8_t palette[16][3]) {
   return CellLinesShow(image, row * 16, column, ch, attr, palette, 0, 16);
 }
@@ -158,8 +100,8 @@ TEST_F(ExportE2E, PictureHoldsTheCellsTheViewerShows) {
   exporting.args = {"--export=" + png, tree_.Path("TALL.ANS")};
   const RunResult run = RunVekview(exporting);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  RgbImage image;
-  ASSERT_TRUE(ReadPng(png, &image));
+  RgbPicture image;
+  ASSERT_TRUE(ReadRgbPng(png, &image));
   // The art's whole height: every line of the file, and not the empty row after the last.
   EXPECT_EQ(image.width, 720);
   EXPECT_EQ(image.height, kArtLines * 16);
@@ -195,8 +137,8 @@ TEST_F(ExportE2E, EightDotCellsAndBadTargets) {
   exporting.args = {"--export=" + png, "--cell-width=8", tree_.Path("TALL.ANS")};
   RunResult run = RunVekview(exporting);
   ASSERT_EQ(run.exit_code, 0) << run.err;
-  RgbImage image;
-  ASSERT_TRUE(ReadPng(png, &image));
+  RgbPicture image;
+  ASSERT_TRUE(ReadRgbPng(png, &image));
   EXPECT_EQ(image.width, 640);
 
   out_.Link("/dev/full", "full.png");
@@ -237,8 +179,8 @@ TEST_F(ExportE2E, PngDumpAtScrollPositionSevenHidesSevenPixelRows) {
   const std::string png = out_.Path("seven.png");
   view.args = {"--display=headless", "--keys=" + keys, "--dump=" + png, tree_.Path("TALL.ANS")};
   ASSERT_EQ(RunVekview(view).exit_code, 125);
-  RgbImage image;
-  ASSERT_TRUE(ReadPng(png, &image));
+  RgbPicture image;
+  ASSERT_TRUE(ReadRgbPng(png, &image));
   ASSERT_EQ(image.height, 400);
   ASSERT_EQ(screen.preset_row_scan, 7);
   ASSERT_EQ(screen.start_row, 0);

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "frontend/cell_view.h"
-#include "frontend/terminal/term_colors.h"
+#include "frontend/term_colors.h"
 #include "platform/vga.h"
 
 namespace {

@@ -30,7 +30,7 @@ _vekview() {
     --graphics) values="auto kitty sixel cells" ;;
     --clock) values="virtual real" ;;
     --cell-width) values="8 9" ;;
-    --export-format) values="png" ;;
+    --export-format) values="png utf8 ans txt html" ;;
     --sound) values="try require" ;;
     --thumbnail) values="128 256 512 1024" ;;
     --scale) values="1 2 3 4" ;;

@@ -251,7 +251,7 @@ int ExportBatch(const BatchRequest& request) {
   std::vector<std::string> clashes;
   std::map<std::string, std::string> first_of;
   for (const std::string& art : request.art_host_paths) {
-    const std::string out = dir + ExportFileName(art, request.format);
+    const std::string out = dir + ExportFileName(art, request.look.format);
     const auto [it, inserted] = first_of.emplace(out, art);
     if (inserted) {
       tasks.push_back({art, out});

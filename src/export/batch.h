@@ -10,9 +10,8 @@
 
 struct BatchRequest {
   std::vector<std::string> art_host_paths;  // as the user named them
-  std::string out_dir;                      // where the pictures go (made when missing)
-  ExportFormat format = ExportFormat::kPng;
-  ExportLook look;
+  std::string out_dir;                      // where the exports go (made when missing)
+  ExportLook look;                          // its format names the files
   int jobs = 0;  // worker processes; 0: one for each core the run may use
 };
 

@@ -5,11 +5,14 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
+#include "browser/art_file.h"
 #include "browser/viewer.h"
 #include "export/batch.h"
 #include "export/page_picture.h"
+#include "export/page_text.h"
 #include "platform/clock.h"
 #include "platform/exit_codes.h"
 #include "platform/machine.h"
@@ -21,10 +24,33 @@
 
 namespace {
 
-constexpr const char* kFormatExtension[] = {".png"};
+std::string BaseName(const std::string& host_path) {
+  std::string path = host_path;
+  while (path.size() > 1 && path.back() == '/') path.pop_back();
+  const size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
 
-const char* FormatExtension(ExportFormat format) {
-  return kFormatExtension[static_cast<int>(format)];
+// --cat: each file's text on standard output in the colours the terminal front end would
+// choose here (the same rule, from --colors and the environment). Output that is no
+// terminal gets the same text: it is most often on its way to one (less -R, a file
+// cat later shows); --export=FILE.txt is the form without colours.
+int CatArt(const Options& options) {
+  ExportRequest request;
+  request.out_path = "-";
+  request.look.format = ExportFormat::kUtf8Ansi;
+  request.look.color_mode =
+      ChooseColorMode(options.colors, std::getenv("COLORTERM"), std::getenv("TERM"));
+  int exit_code = kExitNormal;
+  for (const std::string& art : options.words) {
+    request.art_host_path = art;
+    std::string error;
+    if (ExportArt(request, &error)) continue;
+    std::fflush(stdout);
+    std::fprintf(stderr, "vekview: %s\n", PrintableText(error).c_str());
+    exit_code = kExitUsage;
+  }
+  return exit_code;
 }
 
 }  // namespace
@@ -57,28 +83,39 @@ bool ExportArt(const ExportRequest& request, std::string* error) {
   // What the reading had to say about the file (a width the adapter cannot hold, a cut).
   ProcessTellNotes();
   const ExportLook& look = request.look;
-  if (look.thumbnail_px > 0)
-    return WritePageThumbnail(request.out_path, row_count, look.thumbnail_px, error);
-  return WritePagePng(request.out_path, row_count, look.scale, error);
+  if (look.format == ExportFormat::kPng) {
+    if (look.thumbnail_px > 0)
+      return WritePageThumbnail(request.out_path, row_count, look.thumbnail_px, error);
+    return WritePagePng(request.out_path, row_count, look.scale, error);
+  }
+  PageTextSetup text;
+  text.format = look.format;
+  text.color_mode = look.color_mode;
+  text.title = BaseName(art);
+  if (look.format == ExportFormat::kAnsi) text.sauce = ReadArtHostFile(art).sauce;
+  return WritePageText(request.out_path, row_count, text, error);
 }
 
 std::string ExportFileName(const std::string& art_host_path, ExportFormat format) {
-  std::string path = art_host_path;
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  const size_t slash = path.find_last_of('/');
-  return (slash == std::string::npos ? path : path.substr(slash + 1)) + FormatExtension(format);
+  return BaseName(art_host_path) + ExportFormatExtension(format);
 }
 
 int RunExport(const Options& options) {
+  if (options.cat) return CatArt(options);
   ExportLook look;
+  look.format = options.export_format;
+  if (!options.export_to_dir) ExportFormatOfPath(options.export_path, &look.format);
   look.cell_width_px = options.cell_width_px;
   look.scale = options.scale > 0 ? options.scale : 1;
   look.thumbnail_px = options.thumbnail_px;
+  // A file keeps the same colours wherever it is shown: 24-bit unless asked otherwise.
+  look.color_mode = options.colors == ColorChoice::kAuto
+                        ? ColorMode::kTrueColor
+                        : ChooseColorMode(options.colors, nullptr, nullptr);
   if (options.export_to_dir) {
     BatchRequest batch;
     batch.art_host_paths = options.words;
     batch.out_dir = options.export_path;
-    batch.format = options.export_format;
     batch.look = look;
     batch.jobs = options.jobs;
     return ExportBatch(batch);

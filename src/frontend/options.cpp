@@ -1,8 +1,11 @@
 #include "frontend/options.h"
 
+#include <strings.h>
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -38,12 +41,32 @@ struct FormatName {
   ExportFormat format;
   const char* extension;
 };
-constexpr FormatName kExportFormats[] = {{"png", ExportFormat::kPng, ".png"}};
+constexpr FormatName kExportFormats[] = {{"png", ExportFormat::kPng, ".png"},
+                                         {"utf8", ExportFormat::kUtf8Ansi, ".utf8.ans"},
+                                         {"ans", ExportFormat::kAnsi, ".ans"},
+                                         {"txt", ExportFormat::kText, ".txt"},
+                                         {"html", ExportFormat::kHtml, ".html"}};
 
-const char* ExtensionOf(ExportFormat format) {
+const char* FormatNameOf(ExportFormat format) {
   for (const FormatName& entry : kExportFormats)
-    if (entry.format == format) return entry.extension;
+    if (entry.format == format) return entry.name;
   return "";
+}
+
+// "png, utf8, ans, txt or html", or their extensions.
+std::string FormatList(bool extensions) {
+  std::string list;
+  const size_t count = std::size(kExportFormats);
+  for (size_t i = 0; i < count; ++i) {
+    if (i > 0) list += i + 1 == count ? " or " : ", ";
+    list += extensions ? kExportFormats[i].extension : kExportFormats[i].name;
+  }
+  return list;
+}
+
+bool EndsWithAnyCase(const std::string& s, const char* suffix) {
+  const size_t n = std::strlen(suffix);
+  return s.size() >= n && strncasecmp(s.c_str() + s.size() - n, suffix, n) == 0;
 }
 
 // A whole number from low to high, the whole text.
@@ -95,7 +118,9 @@ const char* UsageText() {
          "                    screen shown at once, as the 132-column modes showed them\n"
          "  --cell-width=N    8 or 9 dots a character cell (640 or 720 x 400) in the\n"
          "                    window, the PNG dump and the export (default 9)\n"
-         "  --colors=N        terminal colours: auto, 24bit, 256 or 16\n"
+         "  --colors=N        terminal colours: auto, 24bit, 256 or 16 (also those of\n"
+         "                    --cat and of the .utf8.ans export, which has 24bit by\n"
+         "                    default)\n"
          "  --graphics=KIND   terminal picture: auto (ask the terminal), kitty (the VGA\n"
          "                    picture over the kitty graphics protocol), sixel (the\n"
          "                    picture while the view rests) or cells (text only)\n"
@@ -107,10 +132,17 @@ const char* UsageText() {
          "  --dump=FILE       the last screen as FILE.txt, FILE.json or FILE.png\n"
          "  --export=OUT.png  the art FILE named on the command line as one PNG of its\n"
          "                    whole height, without opening a screen\n"
-         "  --export=DIR/     every art FILE named (any number) into DIR as FILE.png,\n"
-         "                    on every core; each failure is named, exit code 2 if any\n"
-         "  --export-format=png\n"
-         "                    the exports' format (png is the one there is)\n"
+         "  --export=OUT.utf8.ans, OUT.ans, OUT.txt or OUT.html\n"
+         "                    the page as text: UTF-8 with colours for terminals and\n"
+         "                    pagers, code page 437 with colours for art viewers, the\n"
+         "                    glyphs alone, or one web page\n"
+         "  --export=DIR/     every art FILE named (any number) into DIR as FILE.png\n"
+         "                    (FILE.txt and so on with --export-format), on every core;\n"
+         "                    each failure is named, exit code 2 if any\n"
+         "  --export-format=F png (the default), utf8, ans, txt or html: the format of\n"
+         "                    the exports into DIR/\n"
+         "  --cat             each art FILE named as text in colours on standard output,\n"
+         "                    one after the other, without taking over the terminal\n"
          "  --thumbnail=SIZE  export: the first screen only, made to fit SIZE x SIZE\n"
          "  -j, --jobs=N      export into DIR/: N worker processes (default: every core)\n"
          "  --frames=FILE     one JSON line per frame that changed the picture and per\n"
@@ -194,10 +226,11 @@ bool ParseExportFormat(const std::string& value, Options* o, std::string* error)
     if (value == entry.name) {
       o->export_format = entry.format;
       o->export_options = true;
+      o->export_format_given = true;
       return true;
     }
   }
-  *error = "unknown export format '" + value + "' (png)";
+  *error = "unknown export format '" + value + "' (" + FormatList(false) + ")";
   return false;
 }
 
@@ -216,6 +249,11 @@ bool ParseJobs(const std::string& value, Options* o, std::string* error) {
     return false;
   }
   o->export_options = true;
+  return true;
+}
+
+bool ParseCat(const std::string&, Options* o, std::string*) {
+  o->cat = true;
   return true;
 }
 
@@ -373,6 +411,7 @@ constexpr OptionSpec kOptions[] = {
     {"--dump", nullptr, true, ParseDump},
     {"--export", nullptr, true, ParseExport},
     {"--export-format", nullptr, true, ParseExportFormat},
+    {"--cat", nullptr, false, ParseCat},
     {"--thumbnail", nullptr, true, ParseThumbnail},
     {"--jobs", "-j", true, ParseJobs},
     {"--cell-width", nullptr, true, ParseCellWidth},
@@ -487,22 +526,84 @@ bool ChooseDisplay(const Options& options, const HostDisplays& host, DisplayKind
   return true;
 }
 
-bool CheckExportOptions(const Options& options, std::string* error) {
-  const char* extension = ExtensionOf(options.export_format);
-  if (!options.export_to_dir && !EndsWith(options.export_path, extension)) {
-    *error = "export file '" + options.export_path + "' must end in " + extension +
-             ", or in / for a directory of exports";
+namespace {
+
+// Anything that belongs to a screen of its own.
+bool ScreenOptionsGiven(const Options& options) {
+  return options.display != DisplayKind::kAuto || options.headless_options ||
+         options.window_options || options.graphics_given || !options.dump.empty() ||
+         !options.frames.empty() || !options.audio_out.empty() || options.init_settings;
+}
+
+bool CheckCatOptions(const Options& options, std::string* error) {
+  if (!options.export_path.empty()) {
+    *error = "--cat writes to standard output; --export to a file: give one of them";
     return false;
   }
-  if (options.display != DisplayKind::kAuto || options.headless_options || options.window_options ||
-      options.graphics_given || !options.dump.empty() || !options.frames.empty() ||
-      !options.audio_out.empty() || options.init_settings) {
+  if (ScreenOptionsGiven(options) || options.export_options || options.scale_given ||
+      options.cell_width_given) {
+    *error = "--cat opens no screen; it takes only --colors and art files";
+    return false;
+  }
+  if (options.words.empty()) {
+    *error = "--cat needs art files on the command line";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+const char* ExportFormatExtension(ExportFormat format) {
+  for (const FormatName& entry : kExportFormats)
+    if (entry.format == format) return entry.extension;
+  return "";
+}
+
+bool ExportFormatOfPath(const std::string& path, ExportFormat* format) {
+  // The longest end that fits: a name ending in .utf8.ans ends in .ans too.
+  size_t matched = 0;
+  for (const FormatName& entry : kExportFormats) {
+    const size_t length = std::strlen(entry.extension);
+    if (length > matched && EndsWithAnyCase(path, entry.extension)) {
+      *format = entry.format;
+      matched = length;
+    }
+  }
+  return matched > 0;
+}
+
+bool CheckExportOptions(const Options& options, std::string* error) {
+  if (options.cat) return CheckCatOptions(options, error);
+  ExportFormat format = options.export_format;
+  if (!options.export_to_dir) {
+    if (!ExportFormatOfPath(options.export_path, &format)) {
+      *error = "export file '" + options.export_path + "' must end in " + FormatList(true) +
+               ", or in / for a directory of exports";
+      return false;
+    }
+    if (options.export_format_given && format != options.export_format) {
+      *error = std::string("export file '") + options.export_path + "' ends in " +
+               ExportFormatExtension(format) + ", but --export-format asks for " +
+               FormatNameOf(options.export_format);
+      return false;
+    }
+  }
+  if (ScreenOptionsGiven(options)) {
     *error = "--export opens no screen; it takes only --export-format, --cell-width, --scale, "
-             "--thumbnail, --jobs and art files";
+             "--thumbnail, --colors, --jobs and art files";
     return false;
   }
   if (options.thumbnail_px > 0 && options.scale_given) {
     *error = "--thumbnail makes the picture its own size; leave out --scale";
+    return false;
+  }
+  if (format != ExportFormat::kPng && (options.thumbnail_px > 0 || options.scale_given)) {
+    *error = "--thumbnail and --scale belong to the PNG export; text has no pixels";
+    return false;
+  }
+  if (format != ExportFormat::kUtf8Ansi && options.colors != ColorChoice::kAuto) {
+    *error = "--colors belongs to the terminal's text (--cat, or an export to .utf8.ans)";
     return false;
   }
   if (options.export_to_dir) {

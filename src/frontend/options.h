@@ -17,8 +17,10 @@ enum class GraphicsChoice { kAuto, kKitty, kSixel, kCells };
 // goes on without music; kRequire: the card's error screen without one, whatever the
 // extension says; kNone: no music on purpose.
 enum class SoundChoice { kAsConfigured, kTry, kRequire, kNone };
-// The kind of file an export writes.
-enum class ExportFormat { kPng };
+// The kind of file an export writes: the picture; or the page as text: UTF-8 with colour
+// sequences for terminals and pagers, code page 437 with the 16-colour sequences of the
+// art's own files, the glyphs alone, a web page.
+enum class ExportFormat { kPng, kUtf8Ansi, kAnsi, kText, kHtml };
 
 struct Options {
   DisplayKind display = DisplayKind::kAuto;
@@ -30,6 +32,8 @@ struct Options {
   int thumbnail_px = 0;         // --thumbnail: the first screen made to fit this square
   int jobs = 0;                 // --jobs: worker processes of a directory export (0: each core)
   bool export_options = false;  // --export-format, --thumbnail or --jobs given
+  bool export_format_given = false;  // --export-format given
+  bool cat = false;  // --cat: each art file named as coloured text on standard output
   std::string frames;      // frame log file
   ColorChoice colors = ColorChoice::kAuto;
   GraphicsChoice graphics = GraphicsChoice::kAuto;
@@ -75,7 +79,12 @@ bool ChooseDisplay(const Options& options, const HostDisplays& host, DisplayKind
 // An --export run renders art files and opens no screen: one file into the picture named,
 // or any number into a directory (DIR/). False with a one-line reason when the command
 // line asks for anything else as well.
+// --cat is checked here too: art files and the options of the text alone.
 bool CheckExportOptions(const Options& options, std::string* error);
+// The end of the file names of an export format (".png", ".utf8.ans").
+const char* ExportFormatExtension(ExportFormat format);
+// The format an export file's name asks for by its end (in any case); false for none.
+bool ExportFormatOfPath(const std::string& path, ExportFormat* format);
 // Whether the run uses the virtual clock: the headless front end does unless told
 // otherwise, the others run on the real clock.
 bool UsesVirtualClock(const Options& options, DisplayKind kind);

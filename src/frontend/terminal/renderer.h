@@ -12,7 +12,7 @@
 
 #include "frontend/cell_view.h"
 #include "frontend/terminal/picture.h"
-#include "frontend/terminal/term_colors.h"
+#include "frontend/term_colors.h"
 #include "platform/text_page.h"
 
 class TerminalRenderer : public TerminalPicture {

@@ -1,4 +1,4 @@
-#include "frontend/terminal/term_colors.h"
+#include "frontend/term_colors.h"
 
 #include <cstring>
 

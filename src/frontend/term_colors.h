@@ -1,6 +1,7 @@
 // Colours of the text page in a terminal: the colour of each text colour (the DAC's, on
 // the 0..255 scale every picture uses) sent as 24-bit colour, or the nearest colour a 256-
-// or 16-colour terminal has.
+// or 16-colour terminal has. One rule for the terminal front end and for the text the
+// export and --cat write, so the art shows in the same colours in both.
 #pragma once
 
 #include <cstdint>
