@@ -21,6 +21,8 @@ constexpr ExtensionInfo kExtensions[] = {
     {"LONGHOSTFILENAMES", "long-names", "host file names in the picker, not 8.3 aliases"},
     {"SILENCEWITHOUTAUDIODEVICE", "silence-without-audio",
      "no audio output on the host: silence and one line, not the card's error"},
+    {"ARCHIVEPACKSASFOLDERS", "packs",
+     "archives (ZIP, LHA, RAR, 7-Zip, tar) browsed and viewed as directories"},
 };
 static_assert(std::size(kExtensions) == static_cast<size_t>(Extension::kCount));
 

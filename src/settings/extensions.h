@@ -18,6 +18,7 @@ enum class Extension {
   kSaucePanel,        // the picker's panel with the whole record
   kLongNames,         // host names in the picker instead of their 8.3 aliases
   kAudioOptional,     // no audio output on the host: silence, not the card's error
+  kPacks,             // archives (ZIP, LHA, RAR, 7-Zip, tar) browsed as directories
   kCount,
 };
 
