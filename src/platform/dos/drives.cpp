@@ -335,5 +335,7 @@ std::string DosPathFromHost(const std::string& host_path, std::string* why_not) 
 void DosReset() {
   Drives = DriveTable{};
   DosForgetDirTables();
+  DosForgetPacks();
+  DosEnablePacks(false);
   DosResetEnvironment();
 }
