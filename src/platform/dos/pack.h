@@ -176,6 +176,8 @@ std::shared_ptr<const std::vector<uint8_t>> DosPackMemberBytes(const DosPack& pa
                                                                int32_t member, int* error);
 // Forgets every pack and member read (tests, benchmarks).
 void DosForgetPacks();
+// Forgets the members' bytes only: the packs' indexes stay (benchmarks).
+void DosForgetPackMembers();
 // How many times a pack's index has been read, and members read from a pack's bytes
 // (not from those remembered), since the start; for tests and benchmarks.
 uint64_t DosPackIndexesRead();

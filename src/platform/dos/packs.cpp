@@ -643,6 +643,11 @@ void DosForgetPacks() {
   Cache = PackCache{};
 }
 
+void DosForgetPackMembers() {
+  Cache.members.clear();
+  Cache.member_bytes = 0;
+}
+
 uint64_t DosPackIndexesRead() {
   return IndexesRead;
 }
