@@ -79,6 +79,11 @@ struct DosMemberBytes {
   bool cut_short = false;  // larger than kPackReadLimit_bytes: only its first bytes
 };
 
+// The read failed: why, in a few words after the member's name; no bytes.
+void DosFailMember(DosMemberBytes* out, int error, std::string problem);
+inline constexpr char kDosEncryptedProblem[] =
+    "is encrypted: it is not read (no password is asked for)";
+
 // ---- Readers ---------------------------------------------------------------------------
 
 // The ZIP reader: the central directory found from the end record. False when the source

@@ -111,17 +111,12 @@ std::string ErrorOf(archive* a) {
   return text != nullptr ? PrintableText(text) : std::string("unknown error");
 }
 
-void Fail(DosMemberBytes* out, int error, std::string problem) {
-  out->error = error;
-  out->problem = std::move(problem);
-  out->bytes.clear();
-}
 
 // The current member's data, at most kPackReadLimit_bytes of it.
 DosMemberBytes ReadData(archive* a, const DosPackMember& member) {
   DosMemberBytes out;
   if (member.encrypted) {
-    Fail(&out, kDosAccessDenied, "is encrypted: it is not read (no password is asked for)");
+    DosFailMember(&out, kDosAccessDenied, kDosEncryptedProblem);
     return out;
   }
   if (member.size <= kPackReadLimit_bytes) out.bytes.reserve(static_cast<size_t>(member.size));
@@ -130,7 +125,7 @@ DosMemberBytes ReadData(archive* a, const DosPackMember& member) {
     const la_ssize_t got = archive_read_data(a, chunk.data(), chunk.size());
     if (got == 0) break;
     if (got < 0) {
-      Fail(&out, kDosInvalidData, "is damaged (" + ErrorOf(a) + ")");
+      DosFailMember(&out, kDosInvalidData, "is damaged (" + ErrorOf(a) + ")");
       return out;
     }
     const size_t room = kPackReadLimit_bytes - out.bytes.size();
@@ -222,7 +217,7 @@ DosMemberBytes DosReadArchiveMember(const DosPackSource& source, const std::stri
   DosMemberBytes out;
   archive* a = NewReader();
   if (Open(a, source, host_path) != ARCHIVE_OK) {
-    Fail(&out, kDosReadFault, "could not be read: its pack cannot be opened");
+    DosFailMember(&out, kDosReadFault, "could not be read: its pack cannot be opened");
     archive_read_free(a);
     return out;
   }
@@ -230,7 +225,7 @@ DosMemberBytes DosReadArchiveMember(const DosPackSource& source, const std::stri
     archive_entry* entry = nullptr;
     const int status = archive_read_next_header(a, &entry);
     if (status == ARCHIVE_EOF || status == ARCHIVE_FATAL || status == ARCHIVE_RETRY) {
-      Fail(&out, kDosInvalidData, "could not be found again: its pack is damaged");
+      DosFailMember(&out, kDosInvalidData, "could not be found again: its pack is damaged");
       break;
     }
     if (order == member.order) {

@@ -34,11 +34,6 @@ int64_t MonotonicMs() {
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1'000'000;
 }
 
-void Fail(DosMemberBytes* out, int error, std::string problem) {
-  out->error = error;
-  out->problem = std::move(problem);
-  out->bytes.clear();
-}
 
 // The first line unzip wrote on its standard error, for the note.
 std::string FirstLine(const std::string& text) {
@@ -134,7 +129,7 @@ DosMemberBytes DosUnzipMember(const DosPackSource& source, const std::string& ho
   DosMemberBytes out;
   const std::string method = DosZipMethodName(member.method);
   if (member.encrypted) {
-    Fail(&out, kDosAccessDenied, "is encrypted: it is not read (no password is asked for)");
+    DosFailMember(&out, kDosAccessDenied, kDosEncryptedProblem);
     return out;
   }
   int memory_fd = -1;
@@ -142,7 +137,7 @@ DosMemberBytes DosUnzipMember(const DosPackSource& source, const std::string& ho
   if (host_path.empty()) {
     memory_fd = MemoryFileOf(source);
     if (memory_fd < 0) {
-      Fail(&out, kDosNotSupported, "uses the method " + method + ", and unzip cannot be given it");
+      DosFailMember(&out, kDosNotSupported, "uses the method " + method + ", and unzip cannot be given it");
       return out;
     }
     archive = "/dev/fd/3";
@@ -150,7 +145,7 @@ DosMemberBytes DosUnzipMember(const DosPackSource& source, const std::string& ho
   Pipes pipes;
   if (pipe2(pipes.out, O_CLOEXEC) != 0 || pipe2(pipes.err, O_CLOEXEC) != 0) {
     if (memory_fd >= 0) close(memory_fd);
-    Fail(&out, kDosNotSupported, "uses the method " + method + ", and unzip cannot be started");
+    DosFailMember(&out, kDosNotSupported, "uses the method " + method + ", and unzip cannot be started");
     return out;
   }
   posix_spawn_file_actions_t actions;
@@ -180,7 +175,7 @@ DosMemberBytes DosUnzipMember(const DosPackSource& source, const std::string& ho
   posix_spawnattr_destroy(&attributes);
   if (memory_fd >= 0) close(memory_fd);
   if (spawned != 0) {
-    Fail(&out, kDosNotSupported,
+    DosFailMember(&out, kDosNotSupported,
          "uses the old method " + method +
              ", which needs Info-ZIP's unzip: " +
              (spawned == ENOENT ? std::string("it is not installed (apt install unzip)")
@@ -220,7 +215,7 @@ DosMemberBytes DosUnzipMember(const DosPackSource& source, const std::string& ho
     }
   }
   if (!in_time) {
-    Fail(&out, kDosReadFault,
+    DosFailMember(&out, kDosReadFault,
          "took unzip longer than " + std::to_string(UnzipTimeLimit_ms / 1000) + " s: not read");
     return out;
   }
@@ -228,7 +223,7 @@ DosMemberBytes DosUnzipMember(const DosPackSource& source, const std::string& ho
   if (!stopped && out.bytes.size() <= member.size &&
       (!WIFEXITED(status) || WEXITSTATUS(status) > 1)) {
     const std::string why = FirstLine(errors);
-    Fail(&out, kDosInvalidData,
+    DosFailMember(&out, kDosInvalidData,
          "could not be read by unzip" + (why.empty() ? std::string() : " (" + why + ")"));
     return out;
   }

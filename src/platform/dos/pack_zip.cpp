@@ -296,18 +296,13 @@ const char* DosZipMethodName(uint16_t method) {
 
 namespace {
 
-void Fail(DosMemberBytes* out, int error, std::string problem) {
-  out->error = error;
-  out->problem = std::move(problem);
-  out->bytes.clear();
-}
 
 // Inflates the member's raw deflate data: at most `most` bytes come out.
 void Inflate(const DosPackSource& source, uint64_t offset, uint64_t compressed, size_t most,
              DosMemberBytes* out, bool* ended) {
   z_stream z{};
   if (inflateInit2(&z, -MAX_WBITS) != Z_OK) {
-    Fail(out, kDosNotSupported, "cannot be inflated (no memory)");
+    DosFailMember(out, kDosNotSupported, "cannot be inflated (no memory)");
     return;
   }
   std::vector<uint8_t> input(kInflateChunkBytes);
@@ -319,7 +314,7 @@ void Inflate(const DosPackSource& source, uint64_t offset, uint64_t compressed, 
     if (z.avail_in == 0 && left > 0) {
       const size_t chunk = static_cast<size_t>(std::min<uint64_t>(left, input.size()));
       if (!source.Read(offset, input.data(), chunk)) {
-        Fail(out, kDosReadFault, "could not be read");
+        DosFailMember(out, kDosReadFault, "could not be read");
         break;
       }
       z.next_in = input.data();
@@ -334,11 +329,11 @@ void Inflate(const DosPackSource& source, uint64_t offset, uint64_t compressed, 
     have = bytes.size() - z.avail_out;
     if (status == Z_STREAM_END) break;
     if (status == Z_BUF_ERROR && z.avail_in == 0 && left == 0) {
-      Fail(out, kDosInvalidData, "is damaged: its data are cut short");
+      DosFailMember(out, kDosInvalidData, "is damaged: its data are cut short");
       break;
     }
     if (status != Z_OK && status != Z_BUF_ERROR) {
-      Fail(out, kDosInvalidData, "is damaged: its data do not inflate");
+      DosFailMember(out, kDosInvalidData, "is damaged: its data do not inflate");
       break;
     }
   }
@@ -352,11 +347,11 @@ void Inflate(const DosPackSource& source, uint64_t offset, uint64_t compressed, 
 DosMemberBytes DosReadZipMember(const DosPackSource& source, const DosPackMember& member) {
   DosMemberBytes out;
   if (member.encrypted) {
-    Fail(&out, kDosAccessDenied, "is encrypted: it is not read (no password is asked for)");
+    DosFailMember(&out, kDosAccessDenied, kDosEncryptedProblem);
     return out;
   }
   if (!DosZipMethodReadHere(member.method)) {
-    Fail(&out, kDosNotSupported,
+    DosFailMember(&out, kDosNotSupported,
          std::string("uses the method ") + DosZipMethodName(member.method) +
              ", which this program does not read");
     return out;
@@ -364,12 +359,12 @@ DosMemberBytes DosReadZipMember(const DosPackSource& source, const DosPackMember
   uint8_t local[kLocalBytes] = {};
   if (!source.Read(member.local_offset, local, sizeof local) ||
       Get32(local) != kLocalSignature) {
-    Fail(&out, kDosInvalidData, "is damaged: its local header is missing");
+    DosFailMember(&out, kDosInvalidData, "is damaged: its local header is missing");
     return out;
   }
   const uint64_t data = member.local_offset + kLocalBytes + Get16(local + 26) + Get16(local + 28);
   if (data > source.size || member.compressed > source.size - data) {
-    Fail(&out, kDosInvalidData, "is damaged: its data are cut short");
+    DosFailMember(&out, kDosInvalidData, "is damaged: its data are cut short");
     return out;
   }
   out.cut_short = member.size > kPackReadLimit_bytes;
@@ -378,11 +373,11 @@ DosMemberBytes DosReadZipMember(const DosPackSource& source, const DosPackMember
   bool ended = true;
   if (member.method == kMethodStore) {
     if (member.compressed != member.size) {
-      Fail(&out, kDosInvalidData, "is damaged: its stored and declared sizes differ");
+      DosFailMember(&out, kDosInvalidData, "is damaged: its stored and declared sizes differ");
       return out;
     }
     out.bytes.resize(wanted);
-    if (!source.Read(data, out.bytes.data(), wanted)) Fail(&out, kDosReadFault, "could not be read");
+    if (!source.Read(data, out.bytes.data(), wanted)) DosFailMember(&out, kDosReadFault, "could not be read");
   } else {
     // One byte more than it declares tells a member that inflates past its size.
     Inflate(source, data, member.compressed, out.cut_short ? wanted : wanted + 1, &out, &ended);
@@ -394,11 +389,11 @@ DosMemberBytes DosReadZipMember(const DosPackSource& source, const DosPackMember
 
 void DosCheckZipMember(const DosPackMember& member, bool ended, DosMemberBytes* out) {
   if (out->bytes.size() > member.size) {
-    Fail(out, kDosInvalidData, "is damaged: it inflates past the size it declares");
+    DosFailMember(out, kDosInvalidData, "is damaged: it inflates past the size it declares");
   } else if ((ended || !out->cut_short) && out->bytes.size() != member.size) {
-    Fail(out, kDosInvalidData, "is damaged: it inflates to less than the size it declares");
+    DosFailMember(out, kDosInvalidData, "is damaged: it inflates to less than the size it declares");
   } else if (!out->cut_short &&
              crc32(0, out->bytes.data(), static_cast<uInt>(out->bytes.size())) != member.crc) {
-    Fail(out, kDosCrcError, "fails its CRC check: it is damaged");
+    DosFailMember(out, kDosCrcError, "fails its CRC check: it is damaged");
   }
 }

@@ -437,6 +437,12 @@ bool DosCleanMemberPath(std::string_view name, std::string* path) {
   return true;
 }
 
+void DosFailMember(DosMemberBytes* out, int error, std::string problem) {
+  out->error = error;
+  out->problem = std::move(problem);
+  out->bytes.clear();
+}
+
 void DosAddPackMember(DosPackIndex* index, DosPackMember member, std::string_view name) {
   if (!DosCleanMemberPath(name, &member.path)) {
     if (index->left_out++ == 0) index->left_out_example = PrintableText(std::string(name));
