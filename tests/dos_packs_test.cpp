@@ -180,6 +180,16 @@ TEST(DosPacks, LhaTarAnd7ZipPacksAreReadThroughLibarchive) {
   EXPECT_EQ(ListDos("C:\\OLD.LZH\\*.*", kAttrDirectory),
             (std::vector<std::string>{". 11", ".. 11", "DIR 11", "LHA.ANS 21"}));
   EXPECT_EQ(ReadDos("C:\\OLD.LZH\\DIR\\IN.ANS"), "in a directory");
+  // Names in the PC's code page, from LHA and from a ZIP made on DOS: shown as themselves,
+  // with their 8.3 names upper-cased by the country rules.
+  WriteBytes(p.tree.Path("CP437.LZH"), LhaBytes({{"K\x84SE.ANS", "cheese"}}));
+  p.Zip("CP437.ZIP", {{"K\x84SE.ANS", "cheese"}});
+  for (const char* pack : {"C:\\CP437.LZH\\*.ANS", "C:\\CP437.ZIP\\*.ANS"}) {
+    DosSearchRec rec;
+    ASSERT_EQ(DosFindFirst(pack, 0, rec), kDosOk) << pack;
+    EXPECT_EQ(rec.LongName, "K\u00e4SE.ANS") << pack;
+    EXPECT_EQ(rec.Name, "K\x8eSE.ANS") << pack;
+  }
   DosPackAbout about;
   EXPECT_EQ(DosPackInfo("C:\\OLD.LZH", &about), kDosOk);
   EXPECT_EQ(about.format, "LHA");

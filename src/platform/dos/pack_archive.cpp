@@ -5,6 +5,7 @@
 // the members' bytes it read on the way, within a bound.
 #include <archive.h>
 #include <archive_entry.h>
+#include <locale.h>
 
 #include <string>
 
@@ -13,6 +14,25 @@
 #include "platform/short_string.h"
 
 namespace {
+
+// libarchive converts names through the thread's locale, and the program's C locale holds
+// no name beyond ASCII (its LHA reader then gives up on the whole header): the calls into
+// libarchive run in the C.UTF-8 locale, on this thread only, and names come out in UTF-8.
+class Utf8Names {
+ public:
+  Utf8Names() {
+    static const locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    if (utf8 != static_cast<locale_t>(0)) previous_ = uselocale(utf8);
+  }
+  ~Utf8Names() {
+    if (previous_ != static_cast<locale_t>(0)) uselocale(previous_);
+  }
+  Utf8Names(const Utf8Names&) = delete;
+  Utf8Names& operator=(const Utf8Names&) = delete;
+
+ private:
+  locale_t previous_ = static_cast<locale_t>(0);
+};
 
 // What listing a solid pack keeps of its members' bytes.
 constexpr size_t kMostCapturedBytes = 32u * 1024u * 1024u;
@@ -143,6 +163,7 @@ DosMemberBytes ReadData(archive* a, const DosPackMember& member) {
 
 void DosReadArchiveIndex(const DosPackSource& source, const std::string& host_path,
                          DosPackIndex* index) {
+  const Utf8Names names;
   archive* a = NewReader();
   if (Open(a, source, host_path) != ARCHIVE_OK) {
     index->error = kDosInvalidFormat;
@@ -215,6 +236,7 @@ void DosReadArchiveIndex(const DosPackSource& source, const std::string& host_pa
 DosMemberBytes DosReadArchiveMember(const DosPackSource& source, const std::string& host_path,
                                     const DosPackMember& member) {
   DosMemberBytes out;
+  const Utf8Names names;
   archive* a = NewReader();
   if (Open(a, source, host_path) != ARCHIVE_OK) {
     DosFailMember(&out, kDosReadFault, "could not be read: its pack cannot be opened");

@@ -27,6 +27,9 @@ bool PacksOn = false;
 // and the picker's SAUCE lookups read the members the viewer then shows.
 constexpr size_t kCachedPacks = 16;
 constexpr size_t kCachedMemberBytes = 64u * 1024u * 1024u;
+// What the packs remembered may hold in memory: the bytes of packs inside packs and the
+// members kept while solid packs were listed.
+constexpr size_t kCachedPackBytes = 96u * 1024u * 1024u;
 // A FILE_ID.DIZ larger than this is no description: it is not handed out.
 constexpr size_t kMostDizBytes = 64 * 1024;
 
@@ -42,6 +45,7 @@ struct CachedPack {
   uint64_t outer_id = 0;
   int32_t member = -1;
   std::shared_ptr<const DosPack> pack;
+  size_t weight_bytes = 0;  // what it holds in memory besides its index
   uint64_t last_use = 0;
 };
 
@@ -102,12 +106,29 @@ void ForgetLeastUsedMembers() {
   }
 }
 
-void ForgetLeastUsedPack() {
-  if (Cache.packs.size() <= kCachedPacks) return;
-  auto oldest = Cache.packs.begin();
-  for (auto it = Cache.packs.begin(); it != Cache.packs.end(); ++it)
-    if (it->last_use < oldest->last_use) oldest = it;
-  Cache.packs.erase(oldest);
+size_t WeightOf(const DosPack& pack) {
+  size_t bytes = pack.bytes != nullptr ? pack.bytes->size() : 0;
+  for (const auto& kept : pack.index.captured) bytes += kept != nullptr ? kept->size() : 0;
+  return bytes;
+}
+
+// Remembers the pack, forgetting the least recently used ones beyond the bounds; the one
+// just read stays.
+void Remember(CachedPack cached) {
+  cached.weight_bytes = WeightOf(*cached.pack);
+  cached.last_use = ++Cache.uses;
+  Cache.packs.push_back(std::move(cached));
+  for (;;) {
+    size_t weight = 0;
+    for (const CachedPack& pack : Cache.packs) weight += pack.weight_bytes;
+    if (Cache.packs.size() <= 1 ||
+        (Cache.packs.size() <= kCachedPacks && weight <= kCachedPackBytes))
+      return;
+    auto oldest = Cache.packs.begin();
+    for (auto it = Cache.packs.begin(); it != Cache.packs.end() - 1; ++it)
+      if (it->last_use < oldest->last_use) oldest = it;
+    Cache.packs.erase(oldest);
+  }
 }
 
 // The directories of the pack from its members' paths. A directory that a member's path
@@ -272,7 +293,7 @@ std::shared_ptr<const DosPack> LoadHostPack(const std::string& host_path, int* e
   close(fd);
   if (pack->index.error == kDosOk) MakeDirectories(pack.get());
   NoteProblems(*pack, FormatOfName(host_path));
-  CachedPack& cached = Cache.packs.emplace_back();
+  CachedPack cached;
   cached.host_path = host_path;
   cached.device = st.st_dev;
   cached.inode = st.st_ino;
@@ -280,8 +301,7 @@ std::shared_ptr<const DosPack> LoadHostPack(const std::string& host_path, int* e
   cached.mtime_ns = Nanoseconds(st.st_mtim);
   cached.ctime_ns = Nanoseconds(st.st_ctim);
   cached.pack = pack;
-  cached.last_use = ++Cache.uses;
-  ForgetLeastUsedPack();
+  Remember(std::move(cached));
   *error = pack->index.error;
   return pack;
 }
@@ -327,12 +347,11 @@ std::shared_ptr<const DosPack> LoadInnerPack(const std::shared_ptr<const DosPack
   }
   if (pack->index.error == kDosOk) MakeDirectories(pack.get());
   NoteProblems(*pack, FormatOfName(host_path));
-  CachedPack& cached = Cache.packs.emplace_back();
+  CachedPack cached;
   cached.outer_id = outer->id;
   cached.member = member;
   cached.pack = pack;
-  cached.last_use = ++Cache.uses;
-  ForgetLeastUsedPack();
+  Remember(std::move(cached));
   *error = pack->index.error;
   return pack;
 }
