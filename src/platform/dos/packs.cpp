@@ -403,13 +403,27 @@ bool DosPacksEnabled() {
   return PacksOn;
 }
 
+namespace {
+
+// Asked of every file of every directory listed while packs are on: no copy of the name.
+bool EndsWithNoCase(std::string_view text, std::string_view end) {
+  if (text.size() <= end.size()) return false;
+  const std::string_view tail = text.substr(text.size() - end.size());
+  for (size_t i = 0; i < end.size(); ++i) {
+    const char ch = tail[i] >= 'A' && tail[i] <= 'Z' ? static_cast<char>(tail[i] + 32) : tail[i];
+    if (ch != end[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool DosPackName(std::string_view name) {
   static constexpr std::string_view kEnds[] = {
       ".zip", ".lzh", ".lha", ".rar", ".7z", ".tar", ".tgz", ".tar.gz",
       ".tbz", ".tbz2", ".tar.bz2", ".txz", ".tar.xz"};
-  const std::string lower = Lower(name);
   for (std::string_view end : kEnds)
-    if (EndsWith(lower, end)) return true;
+    if (EndsWithNoCase(name, end)) return true;
   return false;
 }
 
