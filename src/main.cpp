@@ -54,6 +54,8 @@ Display* CreateDisplay(DisplayKind kind, const Options& options, KeyScript scrip
   if (kind == DisplayKind::kWindow) {
     WindowSettings settings;
     settings.scale = options.scale;
+    settings.columns = options.columns;
+    SetWidestShownColumns(options.columns);
     settings.aspect_4_3 = options.aspect_4_3;
     return CreateWindowDisplay(settings, error);
   }
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
   MachineSetup machine;
   machine.video_mode = kind == DisplayKind::kHeadless ? options.video_mode : 3;
   machine.text_cell_width_px = options.cell_width_px;
+  machine.extended = ExtensionsWantExtendedAdapter();
   PowerOn(machine);
   // Before the terminal switches screens, so that the reason stays readable.
   if (!options.frames.empty() && !FrameLogOpen(options.frames, &error)) Fail(error);

@@ -81,8 +81,7 @@ TEST(AdapterPictures, OffsetRegisterGivesTheRowWidth) {
   WriteCrtc(kCrtcOffset, 0x50);  // 80 words: 160 cells a row
   const CellView view = CaptureCellView(0);
   EXPECT_EQ(view.row_width_cells, 160);
-  for (int r = 0; r < 3; ++r)
-    EXPECT_EQ(ViewCell(view, r, 5)[0], 'A' + (r + 5) % 26) << r;
+  for (int r = 0; r < 3; ++r) EXPECT_EQ(ViewCell(view, r, 5)[0], 'A' + (r + 5) % 26) << r;
   // The start address picks a column of the wide row.
   WriteCrtc(kCrtcStartLow, 80);
   EXPECT_EQ(ViewCell(CaptureCellView(0), 1, 0)[0], 'A' + (1 + 80) % 26);
@@ -119,9 +118,10 @@ TEST(AdapterPictures, PanningMovesThePictureByItsPixelsInThePngAndKitty) {
     const ModelImage& image = model.images.at(model.placements.begin()->first.first);
     for (int y = 0; y < 400; y += 41)
       for (int x = 0; x < 720; x += 17) {
-        const uint8_t* rgb = image.rgb.data() +
-                             (static_cast<size_t>(placement.y_px + y) * image.width_px +
-                              static_cast<size_t>(placement.x_px + x)) * 3;
+        const uint8_t* rgb =
+            image.rgb.data() + (static_cast<size_t>(placement.y_px + y) * image.width_px +
+                                static_cast<size_t>(placement.x_px + x)) *
+                                   3;
         const uint8_t* want = panned.palette_rgb[PixelAt(panned, x, y)];
         ASSERT_EQ(std::memcmp(rgb, want, 3), 0) << pixels << " px, kitty at " << x << "," << y;
       }

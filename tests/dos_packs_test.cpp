@@ -78,7 +78,7 @@ TEST(DosPacks, APackIsADirectoryWithItsMarkOnlyWhilePacksAreOn) {
   DosSearchRec rec;
   ASSERT_EQ(DosFindFirst("C:\\ART\\PACK.ZIP", kAttrDirectory, rec, kDosFindKinds), kDosOk);
   EXPECT_TRUE(rec.Pack);
-  EXPECT_EQ(rec.LongName, "PACK.ZIP");
+  EXPECT_EQ(rec.HostName, "PACK.ZIP");
   uint8_t attr = 0;
   ASSERT_EQ(DosGetAttr("C:\\ART\\PACK.ZIP", &attr), kDosOk);
   EXPECT_EQ(attr & kAttrDirectory, kAttrDirectory);
@@ -103,7 +103,7 @@ TEST(DosPacks, MembersAreListedByTheRulesAndOrderOfAHostDirectory) {
             (std::vector<std::string>{"ALPHA.ANS 21", "LONGNA~1.ANS 21", "ZETA.ANS 21"}));
   DosSearchRec rec;
   ASSERT_EQ(DosFindFirst("LONGNA~1.ANS", 0, rec), kDosOk);
-  EXPECT_EQ(rec.LongName, "Long Name Art.ans");
+  EXPECT_EQ(rec.HostName, "Long Name Art.ans");
   EXPECT_EQ(rec.Size, 1u);
   EXPECT_EQ(rec.Time, 0x1A4F1A2Bu);  // the member's own date and time
   EXPECT_EQ(ReadDos("LONGNA~1.ANS"), "l");
@@ -187,7 +187,7 @@ TEST(DosPacks, LhaTarAnd7ZipPacksAreReadThroughLibarchive) {
   for (const char* pack : {"C:\\CP437.LZH\\*.ANS", "C:\\CP437.ZIP\\*.ANS"}) {
     DosSearchRec rec;
     ASSERT_EQ(DosFindFirst(pack, 0, rec), kDosOk) << pack;
-    EXPECT_EQ(rec.LongName, "K\u00e4SE.ANS") << pack;
+    EXPECT_EQ(rec.HostName, "K\u00e4SE.ANS") << pack;
     EXPECT_EQ(rec.Name, "K\x8eSE.ANS") << pack;
   }
   DosPackAbout about;

@@ -159,7 +159,7 @@ std::string ScreenColumns(const RunResult& r, int row, int column, int count) {
 
 std::vector<std::string> PickerNames(const RunResult& r) {
   std::vector<std::string> names;
-  for (int row = 3; row <= 9; ++row) names.push_back(Trimmed(ScreenColumns(r, row, 4, 12)));
+  for (int row = 3; row <= 9; ++row) names.push_back(Trimmed(ScreenColumns(r, row, 4, 15)));
   return names;
 }
 

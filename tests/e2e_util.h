@@ -43,7 +43,7 @@ std::string Trimmed(const std::string& row);
 
 // count columns of a row of the final screen, from column (both from 1), as UTF-8.
 std::string ScreenColumns(const RunResult& r, int row, int column, int count);
-// The names in the picker's window (screen rows 3 to 9, columns 4 to 15), blanks removed.
+// The names in the picker's window (screen rows 3 to 9, columns 4 to 18), blanks removed.
 std::vector<std::string> PickerNames(const RunResult& r);
 // The attribute of a cell of the final screen (column and row from 1), from the .json dump;
 // -1 when the dump has no such cell.

@@ -157,6 +157,7 @@ TEST(ScrollStep, BouncesOffBothEndsWithTheirTones) {
 }
 
 TEST(ScrollStep, BottomPosStaysWithinTheDisplayMemory) {
+  VgaResetRegisters();  // the text mode: 25 rows of 16 scan lines, rows of 80 cells
   struct {
     int32_t rows;
     int32_t bottom;

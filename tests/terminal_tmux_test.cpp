@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "art_fixtures.h"
 #include "e2e_util.h"
 
 namespace {
@@ -242,6 +243,21 @@ TEST_P(TerminalTmux, SignalsThatEndTheRunWriteTheDumpFirst) {
     EXPECT_NE(json.find("TERMINAL ART TOP"), std::string::npos);
     ExpectRestored(tmux, run);
   }
+}
+
+TEST_P(TerminalTmux, AFilesOwnFontShowsInTheNearestGlyphsOfTheCodePage) {
+  // An XBin whose glyph 41h is a full block: the terminal shows the code page's full
+  // block where the cells hold "A".
+  Tmux tmux(100, 30);
+  ArtRun run(std::string(kIni) + "[BEYONDDOS]\r\nMOREARTFORMATS=ON\r\n", "OWN.XB");
+  run.tree.Write("PROG/OWN.XB", XBin());
+  tmux.Type("sh " + run.script + "; echo EXIT=$?");
+  ASSERT_TRUE(tmux.WaitForText("\u2588\u2588\u2588\u2588")) << tmux.Screen();
+  EXPECT_EQ(tmux.Screen().find("AAAA"), std::string::npos);
+  // Short art drops a key that waits when its fade-in ends: Escape after the fade.
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  tmux.Keys("Escape");
+  ASSERT_TRUE(tmux.WaitForText("EXIT=0")) << tmux.Screen();
 }
 
 TEST_P(TerminalTmux, ASignalIgnoredAtStartStaysIgnored) {

@@ -166,7 +166,7 @@ TEST(TextPageGrowth, VgaPageWrapsExtendedPageGrows) {
   EXPECT_EQ(TextPageBytes(), 131072u);
   EXPECT_EQ(TextPage[65536 + 10], 'c');
   EXPECT_NE(TextPage[10], 'c');  // never into its own top
-  PokeCell(-162, 'd', 0x07);      // below 0 still wraps at the page's size
+  PokeCell(-162, 'd', 0x07);     // below 0 still wraps at the page's size
   EXPECT_EQ(TextPage[131072 - 162], 'd');
   // Past the largest page a store is dropped.
   PokeCell(static_cast<int64_t>(kMaxTextPageBytes) + 4, 'e', 0x07);

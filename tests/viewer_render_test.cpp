@@ -166,3 +166,68 @@ TEST_F(ViewerRender, AFileThatCannotBeOpenedRendersNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+// The reader's rules taken one character at a time, as the DOS program's reader does: a
+// chunk up to a line end or an "m" (at most 255 characters, CR left out), then the file's
+// own line end. The in-place reader must give exactly what this gives.
+int32_t RenderByteByByte(const std::string& text) {
+  TextAttr = 0x07;
+  Ansi.AnsiMaxRow = 0;
+  AnsiSetCursor(1, 1);
+  size_t pos = 0;
+  auto eoln = [&] { return pos >= text.size() || text[pos] == '\r'; };
+  while (pos < text.size() && Ansi.AnsiMaxRow < 201) {
+    std::string chunk;
+    char ch = 0;
+    do {
+      ch = text[pos++];
+      if (ch != '\r') chunk += ch;
+    } while (!eoln() && ch != 'm' && chunk.size() < 255);
+    AnsiWriteText(chunk);
+    if (eoln() && pos < text.size()) {
+      ++pos;
+      if (pos < text.size() && text[pos] == '\n') ++pos;
+      ++Ansi.AnsiRow;
+      ++Ansi.AnsiMaxRow;
+      Ansi.AnsiColumn = 1;
+    }
+  }
+  return Ansi.AnsiMaxRow;
+}
+
+TEST_F(ViewerRender, TheInPlaceReaderFollowsTheReadersRulesByteForByte) {
+  // Texts that try every edge of a chunk: empty lines, CRs in a row, an "m" before a CR,
+  // runs longer than a chunk, LFs inside lines, colour sequences cut by chunks.
+  uint32_t random = 2024;
+  auto next = [&](uint32_t below) {
+    random = random * 1664525u + 1013904223u;
+    return (random >> 8) % below;
+  };
+  const char* pieces[] = {"\r\n", "\r", "\n", "\r\r\n", "m", "mm\r\n", "\x1b[1;3", "1m", "\x1b[",
+                          "K", "\x1b[2C", "\t", "ab", "\xdb\xdb\xdb", "\x1b[5;1H", "\x08"};
+  for (int round = 0; round < 40; ++round) {
+    std::string text;
+    const int parts = 50 + static_cast<int>(next(400));
+    for (int i = 0; i < parts; ++i) {
+      if (next(20) == 0) {
+        text += std::string(200 + next(400), static_cast<char>('a' + next(26)));
+      } else {
+        text += pieces[next(std::size(pieces))];
+      }
+    }
+    std::memset(TextPage, 0, TextPageBytes());
+    AnsiReset();
+    const int32_t reference_rows = RenderByteByByte(text);
+    const std::vector<uint8_t> reference(TextPage, TextPage + TextPageBytes());
+    const AnsiState reference_state = Ansi;
+    std::memset(TextPage, 0, TextPageBytes());
+    AnsiReset();
+    ASSERT_EQ(Render(text), reference_rows) << "round " << round;
+    ASSERT_TRUE(Ansi == reference_state) << "round " << round;
+    ASSERT_EQ(std::memcmp(reference.data(), TextPage, TextPageBytes()), 0) << "round " << round;
+  }
+}
+
+}  // namespace

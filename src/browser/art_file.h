@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "formats/art_loader.h"
 #include "formats/sauce.h"
 
 // No art is more than a few megabytes. Reading stops after this many characters, so that
@@ -18,13 +20,19 @@
 inline constexpr size_t kReadLimit_bytes = 16u * 1024u * 1024u;
 
 struct ArtFile {
-  std::vector<uint8_t> bytes;  // the file's first bytes, at most kReadLimit_bytes of them
-  uint64_t file_size = 0;      // the whole file's
-  SauceRecord sauce;           // its record (valid or not)
-  size_t text_bytes = 0;       // of bytes, what the reader reads as text
-  bool lf_line_ends = false;   // a text of LF line ends and no CR: each LF reads as CR LF
-  int error = 0;               // kDosOk, or why the file could not be opened or read
-  bool opened = false;         // the file was opened (an error came while it was read)
+  std::vector<uint8_t> bytes;      // the file's first bytes, at most kReadLimit_bytes of them
+  uint64_t file_size = 0;          // the whole file's
+  SauceRecord sauce;               // its record (valid or not)
+  size_t text_bytes = 0;           // of bytes, what the reader reads as text
+  bool lf_line_ends = false;       // a text of LF line ends and no CR: each LF reads as CR LF
+  int page_columns = 80;           // the page it is drawn on: 80, or its SAUCE width when wider
+  bool cut_by_read_limit = false;  // the file is longer than what is read of it
+  // A file of another format than ANSI (with the formats extension): its format and what
+  // its loader made of it; null image when the loader refused it (said at the run's end).
+  const ArtFormat* format = nullptr;
+  std::shared_ptr<const ArtImage> image;
+  int error = 0;                   // kDosOk, or why the file could not be opened or read
+  bool opened = false;             // the file was opened (an error came while it was read)
 };
 
 // Reads the art file (a DOS path; or a host path, outside the drives, for the exports).
@@ -32,11 +40,15 @@ struct ArtFile {
 ArtFile ReadArtFile(std::string_view dos_path);
 ArtFile ReadArtHostFile(const std::string& host_path);
 
-// Renders the file's text into the text page from row 1, in chunks through the ANSI
-// interpreter, until 201 rows are reached. Returns the row count.
+// The widest page the adapter's rows hold (its CRTC offset reaches 1023 words).
+inline constexpr int kMaxPageColumns = 2046;
+
+// Renders the file's text into the text page from row 1, on a page of the file's width,
+// in chunks through the ANSI interpreter, until 201 rows are reached (with the tall-art
+// extension: until the text ends). Returns the row count.
 int32_t RenderArtText(const ArtFile& art);
 
 // The adapter as the file's SAUCE record asks (the extensions that are on): bright
-// backgrounds for its iCE flag, its letter spacing, its aspect for the window. Call after
-// the viewer has saved the video state.
+// backgrounds for its iCE flag, its letter spacing, its aspect for the window, and a page
+// of its width (the CRTC's row width). Call after the viewer has saved the video state.
 void SetUpAdapterForArt(const ArtFile& art);

@@ -16,8 +16,8 @@ struct BrowserState {
   // The file to view: a picker entry's name, "*" to quit, or the file found for the
   // command line with the directory part the user typed.
   std::string ChosenFile;
-  int16_t TopIndex = 0;       // first entry in the picker's window
-  int16_t SelectedIndex = 0;  // highlighted entry
+  int32_t TopIndex = 0;       // first entry in the picker's window
+  int32_t SelectedIndex = 0;  // highlighted entry
   uint8_t TopSound = 0;       // 1: an extra tone in front of the click at the top edge
   uint8_t BottomSound = 0;    // and at the bottom edge
 };

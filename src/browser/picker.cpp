@@ -5,7 +5,7 @@
 #include <string>
 
 #include "browser/browser_state.h"
-#include "browser/scroll.h"
+#include "browser/sauce_panel.h"
 #include "platform/console.h"
 #include "platform/dos/dos.h"
 #include "platform/keyboard.h"
@@ -13,6 +13,7 @@
 #include "screen/crunched_screen.h"
 #include "screen/display_helpers.h"
 #include "screen/palette.h"
+#include "settings/extensions.h"
 
 namespace {
 
@@ -37,12 +38,13 @@ constexpr size_t kSauceCreatorBytes = 20;
 constexpr char kDirectoryMark[] = "\x11\x44\xA8\x52\x10";
 constexpr char kDriveMark[] = "\x11\x44\x52\xAD\x56\x45\x10";
 
-int16_t BottomIndex = 0;
+int32_t BottomIndex = 0;
 
 std::string WindowRow(FileEntry& entry) {
   std::string row(kRowChars, ' ');
   if (entry.Kind == KindArtFile && entry.SauceChecked == 0) LoadSauce(entry);
-  row.replace(0, entry.Name.size(), entry.Name);
+  const std::string name = ShownName(entry);
+  row.replace(0, name.size(), name);
   if (entry.Kind == KindDirectory) {
     row.replace(kKindMarkPos, sizeof kDirectoryMark - 1, kDirectoryMark);
   } else if (entry.Kind == KindDrive) {
@@ -67,7 +69,7 @@ void EnterEntry(const FileEntry& entry) {
 
 }  // namespace
 
-int16_t PickerBottomIndex() {
+int32_t PickerBottomIndex() {
   return BottomIndex;
 }
 
@@ -92,7 +94,7 @@ void LoadSauce(FileEntry& entry) {
 void RedrawPicker() {
   if (Browser.TopIndex < 0) Browser.TopIndex = 0;
   BottomIndex =
-      static_cast<int16_t>(std::min<int>(Browser.TopIndex + kWindowRows - 1, EntryCount - 1));
+      static_cast<int32_t>(std::min<int>(Browser.TopIndex + kWindowRows - 1, EntryCount - 1));
   if (Browser.SelectedIndex < Browser.TopIndex) Browser.SelectedIndex = Browser.TopIndex;
   if (Browser.SelectedIndex > BottomIndex) Browser.SelectedIndex = BottomIndex;
   for (int i = 0; i < kWindowRows; ++i) {
@@ -110,11 +112,11 @@ void StepPicker(int step) {
   int selected = Browser.SelectedIndex + step;
   if (selected < 0) selected = 0;
   if (selected > EntryCount - 1) selected = EntryCount - 1;
-  Browser.SelectedIndex = static_cast<int16_t>(selected);
+  Browser.SelectedIndex = static_cast<int32_t>(selected);
   if (Browser.TopIndex > Browser.SelectedIndex)
-    Browser.TopIndex = static_cast<int16_t>(Browser.TopIndex + step);
+    Browser.TopIndex = static_cast<int32_t>(Browser.TopIndex + step);
   if (BottomIndex < Browser.SelectedIndex)
-    Browser.TopIndex = static_cast<int16_t>(Browser.TopIndex + step);
+    Browser.TopIndex = static_cast<int32_t>(Browser.TopIndex + step);
 }
 
 void PickFile() {
@@ -124,10 +126,29 @@ void PickFile() {
   DrawCrunchedScreen(HeaderScreen, 0, kHeaderScreenBytes);
   FadeToSavedPalette();
   ConTextBackground(0);
+  // The SAUCE panel over the logo, for the highlighted entry, while it is open.
+  const bool panel_allowed = ExtensionOn(Extension::kSaucePanel);
+  bool panel_open = false;
+  int comment_page = 0;
+  int panel_entry = -1;
   for (;;) {
     RedrawPicker();
+    if (panel_open && Browser.SelectedIndex >= 0 && Browser.SelectedIndex < EntryCount) {
+      if (panel_entry != Browser.SelectedIndex) comment_page = 0;
+      panel_entry = Browser.SelectedIndex;
+      DrawSaucePanel(FileList[static_cast<size_t>(Browser.SelectedIndex)], &comment_page);
+    }
     const uint8_t key = ReadKey();
     const uint8_t scan = key == 0 ? ReadKey() : 0;
+    if (panel_allowed && (key == kPanelKey || (panel_open && key == kKeyEscape))) {
+      panel_open = !panel_open;
+      if (!panel_open) CloseSaucePanel();
+      continue;
+    }
+    if (panel_open && key == 0 && (scan == kScanLeft || scan == kScanRight)) {
+      comment_page += scan == kScanRight ? 1 : -1;
+      continue;
+    }
     if (key == kKeyEscape) {
       Browser.ChosenFile = "*";
       return;
@@ -145,13 +166,14 @@ void PickFile() {
       Browser.SelectedIndex = 0;
     }
     if (key == 0 && scan == kScanEnd) {
-      Browser.TopIndex = static_cast<int16_t>(EntryCount - kWindowRows);
+      Browser.TopIndex = static_cast<int32_t>(EntryCount - kWindowRows);
       Browser.SelectedIndex = EntryCount;
     }
     if (key == kKeyEnter && Browser.SelectedIndex >= 0 && Browser.SelectedIndex < EntryCount) {
       FileEntry& entry = FileList[static_cast<size_t>(Browser.SelectedIndex)];
       if (entry.Kind == KindDirectory || entry.Kind == KindDrive) {
         EnterEntry(entry);
+        panel_entry = -1;
       } else if (entry.Kind == KindArtFile || entry.Kind == KindSauceFile) {
         Browser.ChosenFile = entry.Name;
         return;

@@ -20,6 +20,6 @@ void RedrawPicker();
 // Moves the highlight by step entries and the window along when the highlight leaves it.
 void StepPicker(int step);
 // The last entry the window showed at its last redraw.
-int16_t PickerBottomIndex();
+int32_t PickerBottomIndex();
 // Looks for the SAUCE record in the entry's file, once for the life of the list.
 void LoadSauce(FileEntry& entry);

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "platform/text_page.h"
+
 inline constexpr int32_t kTextRow_px = 16;  // 400-line text mode
 // Rows wholly inside the 32 KB of display memory; the view never starts lower than
 // (kDisplay_rows - kTextRows) text rows from the top.
@@ -24,6 +26,13 @@ struct ScrollState {
   uint8_t PlainKey = 0;       // last plain key read, latched until the next key
   bool TopSound = false;      // the 4 ms tones in front of the bounce clicks
   bool BottomSound = false;
+  // A page wider than the screen moves sideways as the view moves down it: Left and Right
+  // push it, it slows by itself and bounces off both edges with the same clicks.
+  int32_t SidePos_px = 0;         // pixel columns from the page's left edge
+  int8_t SideSpeed_px = 0;        // pixel columns per frame, positive moves right along the art
+  uint8_t SideDir = kScrollNone;  // kScrollUp: towards the left edge, kScrollDown: the right
+  int32_t RightPos_px = 0;        // largest resting position sideways; 0 for a page that fits
+  bool Vertical = true;           // false: the art fits the screen's height, only sideways moves
 };
 
 struct Tone {
@@ -33,18 +42,20 @@ struct Tone {
 
 // The speaker tones of one frame's bounces, in the order they sound.
 struct FrameTones {
-  Tone tones[4] = {};
+  Tone tones[8] = {};
   int count = 0;
 };
 
 // (row count - 25) * 16, for art that lies within the display memory; lower art rests
-// where its 204th row is the bottom row of the screen.
+// where its last row in display memory (the 204th on the VGA) is the bottom row of the
+// screen. In rows of the adapter's row width and cell height.
 int32_t BottomPosFor(int32_t row_count);
 
 // Shows the text page from this position: the start address before the vertical retrace,
 // the preset row scan inside it, then the kit's mixer when the viewer polls it. One call
-// takes one display frame.
-void ScrollTo(int32_t position);
+// takes one display frame. side_px, for a page wider than the screen, moves the view
+// sideways: the start address takes its column, the horizontal panning its pixel.
+void ScrollTo(int32_t position, int32_t side_px = 0);
 
 // One frame of the scroll loop after its ScrollTo and key read: applies the latched plain
 // key and the special key of this frame (0 for none), moves, decays the speed, and bounces
@@ -52,5 +63,10 @@ void ScrollTo(int32_t position);
 FrameTones ScrollStep(ScrollState& state, uint8_t special_code);
 
 // The intro run down to the bottom and back, then the scroll loop until Escape, for art
-// taller than the screen.
-void ScrollArt(int32_t row_count);
+// taller than the screen; for art only wider than the screen, the scroll loop alone.
+// page_columns: the page's width.
+void ScrollArt(int32_t row_count, int32_t page_columns = kTextColumns);
+// Character rows the screen shows (its scan lines in rows of the cell height).
+int32_t ScreenRows();
+// Character columns the screen shows.
+int32_t ScreenColumns();

@@ -36,9 +36,9 @@ namespace {
 // user hears why once the run is over.
 void NoteUnreadable(const ArtFile& art, std::string_view path) {
   if (art.error == kDosOk) return;
-  ProcessNoteAtEnd("cannot read the art file " + DosPathForMessages(path) + " (" +
-                   DosErrorText(art.error) + "): " +
-                   (!art.opened ? "its view stayed empty" : "its view shows what was read before"));
+  ProcessNoteAtEnd(
+      "cannot read the art file " + DosPathForMessages(path) + " (" + DosErrorText(art.error) +
+      "): " + (!art.opened ? "its view stayed empty" : "its view shows what was read before"));
 }
 
 }  // namespace
@@ -70,8 +70,8 @@ void ViewArt() {
   const int32_t row_count = RenderArtText(art);
   NoteUnreadable(art, Browser.ChosenFile);
   FadeToSavedPalette();
-  if (row_count > kTextRows) {
-    ScrollArt(row_count);
+  if (row_count > ScreenRows() || art.page_columns > ScreenColumns()) {
+    ScrollArt(row_count, art.page_columns);
   } else {
     WaitForEscape();
   }
@@ -83,4 +83,5 @@ void ViewArt() {
   }
   BiosRestoreVideoState(*adapter);
   SetMonitorAspect(MonitorAspect::kAsConfigured);
+  AnsiSetPageColumns(kTextColumns);
 }

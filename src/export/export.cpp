@@ -14,9 +14,11 @@
 #include "platform/dos/dos.h"
 #include "platform/exit_codes.h"
 #include "platform/machine.h"
+#include "platform/process.h"
 #include "platform/short_string.h"
 #include "screen/ansi.h"
 #include "screen/display_helpers.h"
+#include "settings/extensions.h"
 
 namespace {
 
@@ -46,6 +48,7 @@ bool ExportArt(const ExportRequest& request, std::string* error) {
   ClockUseVirtual(true);
   MachineSetup machine;
   machine.text_cell_width_px = request.look.cell_width_px;
+  machine.extended = ExtensionsWantExtendedAdapter();
   PowerOn(machine);
   AnsiInit();
   ClearTextPage();
@@ -55,6 +58,8 @@ bool ExportArt(const ExportRequest& request, std::string* error) {
     *error = "cannot read the art file '" + art + "' (DOS error " + std::to_string(dos_error) + ")";
     return false;
   }
+  // What the reading had to say about the file (a width the adapter cannot hold, a cut).
+  ProcessTellNotes();
   const ExportLook& look = request.look;
   if (look.thumbnail_px > 0)
     return WritePageThumbnail(request.out_path, row_count, look.thumbnail_px, error);

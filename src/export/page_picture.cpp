@@ -1,5 +1,6 @@
 #include "export/page_picture.h"
 
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
@@ -64,7 +65,8 @@ ExportPage ReadExportPage(int32_t row_count) {
   ViewPaletteRgb(view, page.palette_rgb);
   // Rows wholly or partly inside the display memory.
   const int64_t row_bytes = static_cast<int64_t>(page.columns) * 2;
-  const int64_t memory_rows = (static_cast<int64_t>(DisplayMemoryBytes()) + row_bytes - 1) / row_bytes;
+  const int64_t memory_rows =
+      (static_cast<int64_t>(DisplayMemoryBytes()) + row_bytes - 1) / row_bytes;
   int64_t rows = row_count < 1 ? 1 : row_count;
   if (rows > memory_rows) rows = memory_rows;
   page.rows = static_cast<int>(rows);
@@ -83,7 +85,22 @@ void ReadExportRow(const ExportPage& page, int row, uint8_t* cells) {
 }
 
 bool WritePagePng(const std::string& host_path, int32_t row_count, int scale, std::string* error) {
-  const ExportPage page = ReadExportPage(row_count);
+  ExportPage page = ReadExportPage(row_count);
+  // A picture no PNG viewer opens is no use: at most kMaxPicture_px a side, the rest cut.
+  const int64_t scale_px = scale < 1 ? 1 : scale;
+  const int64_t most_rows = kMaxPicture_px / (page.look.cell_height_px * scale_px);
+  if (page.rows > most_rows) {
+    std::fprintf(stderr,
+                 "vekview: warning: %s: the art is %d rows tall; the picture holds its first %lld "
+                 "(%d pixels, the most PNG viewers open)\n",
+                 host_path.c_str(), page.rows, static_cast<long long>(most_rows), kMaxPicture_px);
+    page.rows = static_cast<int>(most_rows);
+  }
+  if (static_cast<int64_t>(page.columns) * page.look.cell_width_px * scale_px > kMaxPicture_px) {
+    *error = "cannot write " + host_path + ": the picture would be wider than " +
+             std::to_string(kMaxPicture_px) + " pixels";
+    return false;
+  }
   PageLines lines;
   lines.page = &page;
   lines.scale = scale < 1 ? 1 : scale;

@@ -23,6 +23,9 @@ ExportPage ReadExportPage(int32_t row_count);
 // Row r of the page (from 0), columns cells.
 void ReadExportRow(const ExportPage& page, int row, uint8_t* cells);
 
+// The largest picture side an export writes: what PNG viewers commonly open.
+inline constexpr int kMaxPicture_px = 65535;
+
 // The whole page, each dot as scale x scale pixels. False with a one-line reason when the
 // file cannot be written.
 bool WritePagePng(const std::string& host_path, int32_t row_count, int scale, std::string* error);

@@ -3,8 +3,8 @@
 // shade characters (a quarter, half or three quarters of their dots lit) blend into the
 // colours they were drawn to give, and the picture keeps its brightness.
 #include <algorithm>
-#include <cstring>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "export/page_picture.h"
@@ -88,7 +88,8 @@ bool WritePageThumbnail(const std::string& host_path, int32_t row_count, int siz
   const int columns = std::min(page.columns, kTextColumns);
   std::vector<uint8_t> cells(static_cast<size_t>(rows) * static_cast<size_t>(page.columns) * 2);
   for (int r = 0; r < rows; ++r)
-    ReadExportRow(page, r, cells.data() + static_cast<size_t>(r) * static_cast<size_t>(page.columns) * 2);
+    ReadExportRow(page, r,
+                  cells.data() + static_cast<size_t>(r) * static_cast<size_t>(page.columns) * 2);
   SmallPicture picture;
   picture.source_width_px = columns * page.look.cell_width_px;
   const int source_height_px = rows * page.look.cell_height_px;

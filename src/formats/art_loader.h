@@ -50,3 +50,19 @@ const std::vector<ArtFormat>& ArtFormats();
 const ArtFormat* ArtFormatByExtension(std::string_view extension);
 // The format a SAUCE record names; null when it names none of these.
 const ArtFormat* ArtFormatBySauce(const SauceRecord& sauce);
+
+// The loaders, one a format (each in a file of its own).
+bool LoadXBin(const uint8_t* bytes, size_t size, const SauceRecord& sauce, ArtImage* image,
+              std::string* error);
+bool LoadBinaryText(const uint8_t* bytes, size_t size, const SauceRecord& sauce, ArtImage* image,
+                    std::string* error);
+bool LoadArtworx(const uint8_t* bytes, size_t size, const SauceRecord& sauce, ArtImage* image,
+                 std::string* error);
+bool LoadIceDraw(const uint8_t* bytes, size_t size, const SauceRecord& sauce, ArtImage* image,
+                 std::string* error);
+bool LoadTundraDraw(const uint8_t* bytes, size_t size, const SauceRecord& sauce, ArtImage* image,
+                    std::string* error);
+bool LoadPcBoard(const uint8_t* bytes, size_t size, const SauceRecord& sauce, ArtImage* image,
+                 std::string* error);
+bool LoadAvatar(const uint8_t* bytes, size_t size, const SauceRecord& sauce, ArtImage* image,
+                std::string* error);

@@ -82,8 +82,9 @@ SauceRecord ReadSauce(const uint8_t* tail, size_t tail_size, uint64_t file_size)
     const int spacing = (r.flags >> 1) & 0x03;
     r.letter_spacing_px = spacing == 1 ? 8 : spacing == 2 ? 9 : 0;
     const int aspect = (r.flags >> 3) & 0x03;
-    r.aspect = aspect == 1 ? SauceAspect::kLegacy
-                           : aspect == 2 ? SauceAspect::kSquare : SauceAspect::kNone;
+    r.aspect = aspect == 1   ? SauceAspect::kLegacy
+               : aspect == 2 ? SauceAspect::kSquare
+                             : SauceAspect::kNone;
     const void* end = std::memchr(s + kFontOffset, 0, kFontBytes);
     if (end != nullptr)
       r.font_name.assign(reinterpret_cast<const char*>(s + kFontOffset),
@@ -107,8 +108,7 @@ SauceRecord ReadSauce(const uint8_t* tail, size_t tail_size, uint64_t file_size)
 
 int SauceColumns(const SauceRecord& record) {
   if (!record.valid) return 0;
-  if (record.data_type == kSauceCharacter || record.data_type == kSauceXBin)
-    return record.tinfo[0];
+  if (record.data_type == kSauceCharacter || record.data_type == kSauceXBin) return record.tinfo[0];
   if (record.data_type == kSauceBinaryText) return record.file_type * 2;
   return 0;
 }

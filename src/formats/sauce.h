@@ -42,10 +42,10 @@ struct SauceRecord {
   std::vector<std::string> comments;  // the lines of the comment block found before it
   uint8_t flags = 0;                  // TFlags as stored
   // The flags, for character and binary text data, each only when valid:
-  bool ice_colours = false;         // bit 0: bright backgrounds instead of blink
-  int letter_spacing_px = 0;        // bits 1-2: 8 or 9 dots a cell, 0 when not said
+  bool ice_colours = false;                 // bit 0: bright backgrounds instead of blink
+  int letter_spacing_px = 0;                // bits 1-2: 8 or 9 dots a cell, 0 when not said
   SauceAspect aspect = SauceAspect::kNone;  // bits 3-4
-  std::string font_name;            // TInfoS, when zero-terminated
+  std::string font_name;                    // TInfoS, when zero-terminated
   // Where the art ends in the file: before the end-of-file mark that precedes the comment
   // block or the record, or before those when there is no mark.
   uint64_t art_bytes = 0;

@@ -82,8 +82,8 @@ CellView CaptureCellView(int64_t time_us) {
   const int64_t cursor_row = cursor >= 0 ? cursor / width : -((-cursor + width - 1) / width);
   v.cursor_row = static_cast<int>(cursor_row);
   v.cursor_column = static_cast<int>(cursor - cursor_row * width);
-  v.cursor_visible = VgaCursorVisible() && cursor >= 0 && v.cursor_row < v.rows &&
-                     v.cursor_column < v.columns;
+  v.cursor_visible =
+      VgaCursorVisible() && cursor >= 0 && v.cursor_row < v.rows && v.cursor_column < v.columns;
   v.cursor_start_line = Vga.crtc[kCrtcCursorStart] & 0x1F;
   v.cursor_end_line = Vga.crtc[kCrtcCursorEnd] & 0x1F;
   v.video_mode = Vga.video_mode;

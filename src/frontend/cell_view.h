@@ -18,16 +18,16 @@ using TextRow = uint8_t[kTextColumns][2];
 
 struct CellView {
   // The screen as the CRTC, the sequencer and the attribute controller set it up.
-  int columns = kTextColumns;   // character columns shown (horizontal display end)
-  int rows = kTextRows;         // text rows the shown scan lines take, the last perhaps in part
-  int scan_lines = 400;         // scan lines shown (vertical display end)
-  int cell_width_px = 9;        // dots a character: 8 or 9
-  int cell_height_px = 16;      // scan lines a character row (maximum scan line + 1)
+  int columns = kTextColumns;  // character columns shown (horizontal display end)
+  int rows = kTextRows;        // text rows the shown scan lines take, the last perhaps in part
+  int scan_lines = 400;        // scan lines shown (vertical display end)
+  int cell_width_px = 9;       // dots a character: 8 or 9
+  int cell_height_px = 16;     // scan lines a character row (maximum scan line + 1)
   int row_width_cells = kTextColumns;  // cells from one row of the display to the next
-  int pan_px = 0;               // pixels the picture is moved left (horizontal panning)
-  bool blink_enabled = true;    // attribute bit 7 blinks; false: it selects bright backgrounds
-  bool line_graphics = true;    // C0h..DFh repeat their 8th dot as the 9th
-  bool screen_on = true;        // the attribute controller shows the picture
+  int pan_px = 0;                      // pixels the picture is moved left (horizontal panning)
+  bool blink_enabled = true;  // attribute bit 7 blinks; false: it selects bright backgrounds
+  bool line_graphics = true;  // C0h..DFh repeat their 8th dot as the 9th
+  bool screen_on = true;      // the attribute controller shows the picture
   // (rows + 1) x (columns + 1) cells from the display start, row by row: the row below
   // shows while the preset row scan hides part of the first, the column to the right
   // while the panning hides part of the first; cells past the display memory show as 0.
@@ -42,11 +42,11 @@ struct CellView {
   const uint8_t* font_b = nullptr;  // bit 3 clear
   const uint8_t* font_a = nullptr;  // bit 3 set
   uint32_t font_generation = 0;
-  bool rom_font = true;          // font memory holds what the mode set loaded
-  bool blink_on = true;          // phase of attribute-bit-7 blinking: true = foreground shown
-  int cursor_column = 0;         // 0-based, relative to the display start
-  int cursor_row = 0;            // above 0 or below the last row when off the screen
-  bool cursor_visible = false;   // shape enabled and on the screen
+  bool rom_font = true;           // font memory holds what the mode set loaded
+  bool blink_on = true;           // phase of attribute-bit-7 blinking: true = foreground shown
+  int cursor_column = 0;          // 0-based, relative to the display start
+  int cursor_row = 0;             // above 0 or below the last row when off the screen
+  bool cursor_visible = false;    // shape enabled and on the screen
   uint8_t cursor_start_line = 0;  // cursor shape in scan lines of the cell
   uint8_t cursor_end_line = 0;
   bool cursor_blink_on = true;  // phase of the cursor's own blinking: true = drawn
@@ -60,14 +60,14 @@ CellView CaptureCellView(int64_t time_us);
 // The cell at a row and column of the view (from 0; up to rows and columns inclusive, the
 // extra row and column included): character, then attribute.
 inline const uint8_t* ViewCell(const CellView& view, int row, int column) {
-  return view.cells.data() +
-         (static_cast<size_t>(row) * static_cast<size_t>(view.columns + 1) +
-          static_cast<size_t>(column)) * 2;
+  return view.cells.data() + (static_cast<size_t>(row) * static_cast<size_t>(view.columns + 1) +
+                              static_cast<size_t>(column)) *
+                                 2;
 }
 inline uint8_t* ViewCell(CellView& view, int row, int column) {
-  return view.cells.data() +
-         (static_cast<size_t>(row) * static_cast<size_t>(view.columns + 1) +
-          static_cast<size_t>(column)) * 2;
+  return view.cells.data() + (static_cast<size_t>(row) * static_cast<size_t>(view.columns + 1) +
+                              static_cast<size_t>(column)) *
+                                 2;
 }
 // The display position as one number: pixel rows from the start of display memory, in
 // rows of the view's width (start address / row width * cell height + preset row scan).

@@ -39,8 +39,8 @@ std::string ScreenJson(const CellView& p) {
                     ", \"row_width\": " + std::to_string(p.row_width_cells) +
                     ", \"pan_px\": " + std::to_string(p.pan_px) +
                     ", \"blink\": " + (p.blink_enabled ? "true" : "false") +
-                    ", \"screen_on\": " + (p.screen_on ? "true" : "false") +
-                    ", \"font\": \"" + (p.rom_font ? "rom" : "loaded") + "\"";
+                    ", \"screen_on\": " + (p.screen_on ? "true" : "false") + ", \"font\": \"" +
+                    (p.rom_font ? "rom" : "loaded") + "\"";
   char checksum[16];
   std::snprintf(checksum, sizeof checksum, "%08x", FontChecksum(p));
   out += std::string(", \"font_checksum\": \"") + checksum + "\"},\n";
@@ -140,8 +140,7 @@ bool WriteDump(DumpFile* dump, const CellView& picture, int exit_code, std::stri
     RenderCellView(picture, &image);
     ok = WritePngOutput(&dump->file, image, &reason);
   } else {
-    const std::string content =
-        dump->json ? PictureJson(picture, exit_code) : PictureText(picture);
+    const std::string content = dump->json ? PictureJson(picture, exit_code) : PictureText(picture);
     ok = OutputWrite(&dump->file, content.data(), content.size());
     if (!ok) reason = OutputFailure(dump->file);
   }

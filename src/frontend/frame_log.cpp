@@ -75,8 +75,8 @@ void LogFrame(int64_t frame_start_us) {
             ", \"cell_height_px\": " + std::to_string(view.cell_height_px) +
             ", \"columns\": " + std::to_string(view.columns) +
             ", \"rows\": " + std::to_string(view.rows) +
-            ", \"blink\": " + (view.blink_enabled ? "true" : "false") +
-            ", \"font\": \"" + (view.rom_font ? "rom" : "loaded") + "\"";
+            ", \"blink\": " + (view.blink_enabled ? "true" : "false") + ", \"font\": \"" +
+            (view.rom_font ? "rom" : "loaded") + "\"";
   if (tty_bytes_set) line += ", \"tty_bytes\": " + std::to_string(tty_bytes);
   line += "}\n";
   tty_bytes_set = false;

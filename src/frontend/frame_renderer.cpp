@@ -44,8 +44,12 @@ struct RowColours {
   int glyph_lines = 32;  // lines a glyph has in its font (16 in the ROM's tables)
 
   explicit RowColours(size_t cells)
-      : glyph(cells), background(cells), difference(cells), ninth_mask(cells),
-        background8(cells), difference8(cells) {}
+      : glyph(cells),
+        background(cells),
+        difference(cells),
+        ninth_mask(cells),
+        background8(cells),
+        difference8(cells) {}
 };
 
 // The ROM font's glyph lines when no font memory is given, 16 a glyph.
@@ -75,7 +79,8 @@ void PrepareRow(const CellGrid& grid, int row, const TextLook& look, RowColours*
     }
     const uint8_t difference = static_cast<uint8_t>(foreground ^ background);
     if (look.font_b != nullptr) {
-      out->glyph[c] = ((attr & 0x08) ? look.font_a : look.font_b) + static_cast<size_t>(ch) * kGlyphBytes;
+      out->glyph[c] =
+          ((attr & 0x08) ? look.font_a : look.font_b) + static_cast<size_t>(ch) * kGlyphBytes;
     } else {
       out->glyph[c] = RomGlyph(look.cell_width_px, ch);
     }
@@ -141,14 +146,16 @@ void RenderText(const CellGrid& grid, int first_line, int width_px, int height_p
   TextLook shown = look;
   shown.cell_width_px = look.cell_width_px == 8 ? 8 : 9;
   const int cell_width_px = shown.cell_width_px;
-  const int max_line = (look.cell_height_px >= 1 && look.cell_height_px <= 32 ? look.cell_height_px : 16) - 1;
+  const int max_line =
+      (look.cell_height_px >= 1 && look.cell_height_px <= 32 ? look.cell_height_px : 16) - 1;
   const int pan_px = look.pan_px > 0 ? look.pan_px : 0;
   const int cells = (pan_px + width_px + cell_width_px - 1) / cell_width_px;
   if (width_px <= 0 || cells <= 0) return;
   RowColours colours(static_cast<size_t>(cells));
   // Drawn whole cells at a time into a line of their own, the panning then picks the
   // pixels shown.
-  std::vector<uint8_t> line_pixels(static_cast<size_t>(cells) * static_cast<size_t>(cell_width_px) + 8);
+  std::vector<uint8_t> line_pixels(static_cast<size_t>(cells) * static_cast<size_t>(cell_width_px) +
+                                   8);
   int row = 0;
   int line = first_line & kRowCounterMask;
   PrepareRow(grid, row, shown, &colours);
@@ -190,7 +197,8 @@ void RenderCellView(const CellView& view, FrameImage* image) {
   const TextLook look = ViewLook(view);
   image->width_px = view.columns * (look.cell_width_px == 8 ? 8 : 9);
   image->height_px = view.scan_lines;
-  image->pixels.assign(static_cast<size_t>(image->width_px) * static_cast<size_t>(image->height_px), 0);
+  image->pixels.assign(static_cast<size_t>(image->width_px) * static_cast<size_t>(image->height_px),
+                       0);
   ViewPaletteRgb(view, image->palette_rgb);
   if (!view.screen_on) return;
   const CellGrid grid = {view.cells.data(), view.columns + 1, view.rows + 1, view.columns + 1};

@@ -24,12 +24,12 @@ struct CellGrid {
 // How the adapter draws the cells: what the sequencer, the CRTC and the attribute
 // controller set up, the font, and the cursor.
 struct TextLook {
-  int cell_width_px = 9;       // dots per cell: 8 or 9
-  int cell_height_px = 16;     // scan lines per row (maximum scan line + 1), 1..32
-  int pan_px = 0;              // pixels of the first column hidden at the left
-  bool blink_enabled = true;   // attribute bit 7 blinks; false: bright backgrounds
-  bool blink_on = true;        // phase of attribute-bit-7 blinking: true shows the foreground
-  bool line_graphics = true;   // in 9-dot cells C0h..DFh repeat their 8th dot
+  int cell_width_px = 9;            // dots per cell: 8 or 9
+  int cell_height_px = 16;          // scan lines per row (maximum scan line + 1), 1..32
+  int pan_px = 0;                   // pixels of the first column hidden at the left
+  bool blink_enabled = true;        // attribute bit 7 blinks; false: bright backgrounds
+  bool blink_on = true;             // phase of attribute-bit-7 blinking: true shows the foreground
+  bool line_graphics = true;        // in 9-dot cells C0h..DFh repeat their 8th dot
   const uint8_t* font_b = nullptr;  // glyphs of attribute bit 3 clear, 32 bytes each;
   const uint8_t* font_a = nullptr;  // and set; null: the ROM font of the cell width
   bool cursor_on = false;  // cursor enabled, on the screen and in the shown half of its blink

@@ -91,6 +91,8 @@ const char* UsageText() {
          "  --scale=N         window: whole-number scale (default the largest that fits);\n"
          "                    export: each dot as N x N pixels (default 1)\n"
          "  --aspect          window: the picture stretched to 4:3, as monitors showed it\n"
+         "  --columns=N       window: up to N columns (80 to 256) of art wider than the\n"
+         "                    screen shown at once, as the 132-column modes showed them\n"
          "  --cell-width=N    8 or 9 dots a character cell (640 or 720 x 400) in the\n"
          "                    window, the PNG dump and the export (default 9)\n"
          "  --colors=N        terminal colours: auto, 24bit, 256 or 16\n"
@@ -239,6 +241,15 @@ bool ParseScale(const std::string& value, Options* o, std::string* error) {
   return true;
 }
 
+bool ParseColumns(const std::string& value, Options* o, std::string* error) {
+  if (!ParseWholeNumber(value, 80, 256, &o->columns)) {
+    *error = "columns '" + value + "' is not a whole number from 80 to 256";
+    return false;
+  }
+  o->window_options = true;
+  return true;
+}
+
 bool ParseAspect(const std::string&, Options* o, std::string*) {
   o->aspect_4_3 = true;
   o->window_options = true;
@@ -359,6 +370,7 @@ constexpr OptionSpec kOptions[] = {
     {"--jobs", "-j", true, ParseJobs},
     {"--cell-width", nullptr, true, ParseCellWidth},
     {"--scale", nullptr, true, ParseScale},
+    {"--columns", nullptr, true, ParseColumns},
     {"--aspect", nullptr, false, ParseAspect},
     {"--frames", nullptr, true, ParseFrames},
     {"--colors", nullptr, true, ParseColors},
@@ -446,7 +458,7 @@ bool ChooseDisplay(const Options& options, const HostDisplays& host, DisplayKind
     return false;
   }
   if (chosen != DisplayKind::kWindow && (options.window_options || options.scale_given)) {
-    *error = "--scale and --aspect belong to the window (--display=window); --scale also to "
+    *error = "--scale, --aspect and --columns belong to the window (--display=window); --scale also to "
              "--export";
     return false;
   }

@@ -45,6 +45,7 @@ struct Options {
   bool cell_width_given = false;  // --cell-width given: the SAUCE letter spacing is not taken
   int scale = 0;                  // window and export: whole-number scale, 0 = the default
   bool scale_given = false;       // --scale given: the window or an export
+  int columns = 80;               // window: columns of a wide page shown at once
   bool aspect_4_3 = false;        // window: the picture stretched to 4:3
   bool window_options = false;    // --aspect given
   bool init_settings = false;     // --init-settings: the user's own copy of the settings

@@ -14,14 +14,17 @@ int text_cell_width_px = 9;
 
 }  // namespace
 
-uint8_t BiosGetVideoMode() { return Vga.video_mode; }
+uint8_t BiosGetVideoMode() {
+  return Vga.video_mode;
+}
 
 void BiosSetVideoMode(uint8_t mode) {
   Vga.video_mode = mode;
   // The mode set blanks the whole display memory in light grey on black; the extended
   // page starts again at its first size.
   if (TextPageExtended()) TextPageClear();
-  for (uint32_t offset = 0; offset < DisplayMemoryBytes(); offset += 2) PokeCell(offset, 0x20, 0x07);
+  for (uint32_t offset = 0; offset < DisplayMemoryBytes(); offset += 2)
+    PokeCell(offset, 0x20, 0x07);
   VgaResetRegisters();
   if (text_cell_width_px == 8) {
     Vga.seq[kSeqClockingMode] |= 0x01;

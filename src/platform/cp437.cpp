@@ -113,3 +113,18 @@ void AppendUtf8(std::string& out, char32_t cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
   }
 }
+
+std::string Utf8ToCp437(std::string_view text, char replacement) {
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const int32_t code_point = DecodeUtf8(text, &pos);
+    uint8_t ch = 0;
+    if (code_point >= 0 && UnicodeToCp437(static_cast<char32_t>(code_point), &ch)) {
+      out += static_cast<char>(ch);
+    } else {
+      out += replacement;
+    }
+  }
+  return out;
+}

@@ -20,3 +20,6 @@ int Utf8SequenceLength(uint8_t lead);
 // no valid character (a sequence cut short or broken, an overlong form, a surrogate, a
 // code point beyond U+10FFFF): *pos then moves by that one byte only.
 int32_t DecodeUtf8(std::string_view text, size_t* pos);
+// A host text in code page 437: each character that it has, the replacement for the rest
+// (and for bytes that begin no valid character).
+std::string Utf8ToCp437(std::string_view text, char replacement = '?');

@@ -7,6 +7,7 @@ namespace {
 
 Display* current_display = nullptr;
 MonitorAspect monitor_aspect = MonitorAspect::kAsConfigured;
+int widest_shown_columns = 80;
 
 void PresentAtFrameStart(int64_t frame_start_us) {
   if (current_display != nullptr) current_display->Present(frame_start_us);
@@ -45,6 +46,14 @@ void SetMonitorAspect(MonitorAspect aspect) {
 
 MonitorAspect CurrentMonitorAspect() {
   return monitor_aspect;
+}
+
+void SetWidestShownColumns(int columns) {
+  widest_shown_columns = columns;
+}
+
+int WidestShownColumns() {
+  return widest_shown_columns;
 }
 
 bool DisplayInputEnded() { return current_display != nullptr && current_display->InputEnded(); }

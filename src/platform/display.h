@@ -38,6 +38,12 @@ enum class MonitorAspect { kAsConfigured, kStretched, kSquare };
 void SetMonitorAspect(MonitorAspect aspect);
 MonitorAspect CurrentMonitorAspect();
 
+// How many character columns the display may show at once of a page wider than the
+// screen, as the 132-column modes of later adapters showed: 80 unless the front end can
+// show more (a window opened wider).
+void SetWidestShownColumns(int columns);
+int WidestShownColumns();
+
 // Connects the adapter's output, once, as the PC is switched on: from then on the display
 // set presents at each frame start (before anything registered later), its input reaches
 // the keyboard, and it is closed when the run ends.

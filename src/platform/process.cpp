@@ -70,6 +70,12 @@ void ProcessNoteAtEnd(const std::string& note) {
   if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(note);
 }
 
+void ProcessTellNotes() {
+  for (const std::string& note : notes)
+    std::fprintf(stderr, "vekview: warning: %s\n", PrintableText(note).c_str());
+  notes.clear();
+}
+
 const std::vector<std::string>& ProcessNotes() {
   return notes;
 }

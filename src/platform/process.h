@@ -21,6 +21,9 @@ void ProcessOutputFailed(const std::string& reason);
 void ProcessNoteAtEnd(const std::string& note);
 // The notes made so far, in order; for tests.
 const std::vector<std::string>& ProcessNotes();
+// Tells the notes made so far on standard error now and forgets them: for a run that ends
+// without a display (an export), after each file.
+void ProcessTellNotes();
 // The lines the run tells on standard error as it ends, as they are printed: its notes,
 // then the outputs that could not be written. A front end that the user may see without
 // a terminal (a window started from the desktop) shows them itself before it closes.

@@ -25,7 +25,7 @@ inline constexpr uint16_t kPortDacData = 0x3C9;
 
 // CRTC registers.
 inline constexpr uint8_t kCrtcHorizontalDisplayEnd = 0x01;  // shown character columns - 1
-inline constexpr uint8_t kCrtcOverflow = 0x07;              // bits 1 and 6: vertical display end 8, 9
+inline constexpr uint8_t kCrtcOverflow = 0x07;  // bits 1 and 6: vertical display end 8, 9
 inline constexpr uint8_t kCrtcPresetRowScan = 0x08;
 inline constexpr uint8_t kCrtcMaxScanLine = 0x09;  // bits 0-4: scan lines per character row - 1
 inline constexpr uint8_t kCrtcCursorStart = 0x0A;
@@ -70,7 +70,7 @@ inline constexpr int kGlyphBytes = 32;
 inline constexpr uint32_t kFontPlaneBytes = kFontMaps * 256 * kGlyphBytes;  // 64 KB
 
 struct VgaState {
-  bool extended = false;           // the extended machine (see the top of this file)
+  bool extended = false;                      // the extended machine (see the top of this file)
   uint8_t crtc[kCrtcStandardRegisters] = {};  // CRTC registers 00h..18h
   uint8_t crtc_offset_extension = 0;          // CRTC 51h (extended machine)
   uint8_t crtc_start_extension = 0;           // CRTC 69h (extended machine)
@@ -78,20 +78,20 @@ struct VgaState {
   uint8_t seq[kSeqRegisters] = {};            // sequencer registers 00h..04h
   uint8_t seq_index = 0;                      // 3C4h
   uint8_t attr[kAttrRegisters] = {};          // attribute controller registers 00h..14h
-  uint8_t attr_index = 0;       // 3C0h index with its palette address source bit
-  bool attr_data_next = false;  // flip-flop: the next write to 3C0h is data
-  uint8_t dac[256][3] = {};        // DAC colour registers, 6 bits per channel
-  uint8_t dac_write_index = 0;     // 3C8h
-  uint8_t dac_read_index = 0;      // 3C7h
-  uint8_t dac_component = 0;       // 0 red, 1 green, 2 blue of the register in progress
-  bool dac_reading = false;        // last index port written was 3C7h
-  uint8_t font[kFontPlaneBytes] = {};  // plane 2: the character generator
-  uint8_t video_mode = 3;          // as the video BIOS reports it
-  uint32_t dac_generation = 0;     // counts DAC writes, so a front end can tell a change
-  uint32_t font_generation = 0;    // counts font memory loads, likewise
-  bool rom_font = false;           // font memory holds the ROM font the mode set loaded
-  int64_t last_status_phase = -1;  // phase of the previous 3DAh read (see PortIn)
-  int status_repeats = 0;          // reads in a row that saw that same phase
+  uint8_t attr_index = 0;                     // 3C0h index with its palette address source bit
+  bool attr_data_next = false;                // flip-flop: the next write to 3C0h is data
+  uint8_t dac[256][3] = {};                   // DAC colour registers, 6 bits per channel
+  uint8_t dac_write_index = 0;                // 3C8h
+  uint8_t dac_read_index = 0;                 // 3C7h
+  uint8_t dac_component = 0;                  // 0 red, 1 green, 2 blue of the register in progress
+  bool dac_reading = false;                   // last index port written was 3C7h
+  uint8_t font[kFontPlaneBytes] = {};         // plane 2: the character generator
+  uint8_t video_mode = 3;                     // as the video BIOS reports it
+  uint32_t dac_generation = 0;                // counts DAC writes, so a front end can tell a change
+  uint32_t font_generation = 0;               // counts font memory loads, likewise
+  bool rom_font = false;                      // font memory holds the ROM font the mode set loaded
+  int64_t last_status_phase = -1;             // phase of the previous 3DAh read (see PortIn)
+  int status_repeats = 0;                     // reads in a row that saw that same phase
 };
 
 extern VgaState Vga;

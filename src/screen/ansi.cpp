@@ -10,7 +10,6 @@ namespace {
 
 using ParserState = AnsiParserState;
 
-constexpr int32_t kLastColumn = kTextColumns;
 constexpr int32_t kLastScreenRow = kTextRows;
 constexpr uint8_t kBlank = 0x20;
 constexpr uint8_t kPlainAttr = 0x07;
@@ -31,10 +30,22 @@ int32_t WrapSub(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) - static_cast<uint32_t>(b));
 }
 
-// (row - 1) * 160 + (column - 1) * 2, exact; PokeCell keeps the low 16 bits on the VGA's
-// page, which is the same as taking it modulo 65536, and a larger page grows to hold it.
+// The page's last column: 80, or the width of a wider page.
+int32_t LastColumn() {
+  return Ansi.PageColumns;
+}
+
+// Cells from one row of the page to the next: the adapter's rows are whole words of two
+// cells, so a page of odd width keeps one cell more.
+int64_t RowPitch() {
+  return (static_cast<int64_t>(Ansi.PageColumns) + 1) & ~int64_t{1};
+}
+
+// (row - 1) * 160 + (column - 1) * 2 on the 80-column page, exact; PokeCell keeps the low
+// 16 bits on the VGA's page, which is the same as taking it modulo 65536, and a larger page
+// grows to hold it.
 int64_t CellOffset(int32_t column, int32_t row) {
-  return (static_cast<int64_t>(row) - 1) * kRowBytes + (static_cast<int64_t>(column) - 1) * 2;
+  return (static_cast<int64_t>(row) - 1) * RowPitch() * 2 + (static_cast<int64_t>(column) - 1) * 2;
 }
 
 void BlankCell(int32_t column, int32_t row) {
@@ -54,7 +65,7 @@ void DrawGlyph(uint8_t glyph) {
   Ansi.AnsiColumn = WrapAdd(Ansi.AnsiColumn, 1);
   // Only exactly 81 wraps: a column pushed past 80 by a TAB keeps growing, and its glyphs
   // land in the cells of the following rows.
-  if (Ansi.AnsiColumn == kLastColumn + 1) {
+  if (Ansi.AnsiColumn == LastColumn() + 1) {
     Ansi.AnsiColumn = 1;
     Ansi.AnsiRow = WrapAdd(Ansi.AnsiRow, 1);
   }
@@ -72,7 +83,7 @@ void ControlOrGlyph(uint8_t byte) {
         Ansi.AnsiColumn = WrapSub(Ansi.AnsiColumn, 1);
         BlankCell(Ansi.AnsiColumn, Ansi.AnsiRow);
       } else if (Ansi.AnsiRow > 1) {
-        Ansi.AnsiColumn = kLastColumn;
+        Ansi.AnsiColumn = LastColumn();
         Ansi.AnsiRow = WrapSub(Ansi.AnsiRow, 1);
         BlankCell(Ansi.AnsiColumn, Ansi.AnsiRow);
       }
@@ -138,7 +149,7 @@ void CursorPosition() {
   if (row == 0) row = 1;
   if (row > kLastScreenRow) row = kLastScreenRow;
   if (column == 0) column = 1;
-  if (column > kLastColumn) column = kLastColumn;
+  if (column > LastColumn()) column = LastColumn();
   Ansi.AnsiColumn = column;
   Ansi.AnsiRow = row;
 }
@@ -147,8 +158,8 @@ void CursorPosition() {
 // TAB or a large C, or negative) blanks only the cell under the cursor, so a wild column
 // never sweeps through the rest of the page.
 void EraseToEndOfLine() {
-  if (Ansi.AnsiColumn >= 0 && Ansi.AnsiColumn <= kLastColumn) {
-    for (int32_t column = Ansi.AnsiColumn; column <= kLastColumn; ++column)
+  if (Ansi.AnsiColumn >= 0 && Ansi.AnsiColumn <= LastColumn()) {
+    for (int32_t column = Ansi.AnsiColumn; column <= LastColumn(); ++column)
       BlankCell(column, Ansi.AnsiRow);
   } else {
     BlankCell(Ansi.AnsiColumn, Ansi.AnsiRow);
@@ -224,14 +235,22 @@ void SequenceByte(uint8_t byte) {
     case 'C':
       // Past the right edge the column goes back to 1 on the same row.
       column = WrapAdd(Ansi.AnsiColumn, NextCount());
-      Ansi.AnsiColumn = column > kLastColumn ? 1 : column;
+      Ansi.AnsiColumn = column > LastColumn() ? 1 : column;
       break;
     case 'D':
       column = WrapSub(Ansi.AnsiColumn, NextCount());
       Ansi.AnsiColumn = column < 1 ? 1 : column;
       break;
     case 'J':
-      ConClearScreen();
+      if (Ansi.PageColumns == kTextColumns) {
+        ConClearScreen();
+      } else {
+        // The console's window is 80 columns of the text mode: a wider page clears its own
+        // first 25 rows, and the console's cursor goes home as the console's clear sends it.
+        for (int32_t r = 1; r <= kLastScreenRow; ++r)
+          for (int32_t c = 1; c <= LastColumn(); ++c) BlankCell(c, r);
+        ConGotoXY(1, 1);
+      }
       Ansi.AnsiColumn = 1;
       Ansi.AnsiRow = 1;
       break;
@@ -296,7 +315,10 @@ size_t DrawGlyphRun(std::string_view text, size_t pos) {
   int32_t row = Ansi.AnsiRow;
   int32_t max_row = Ansi.AnsiMaxRow;
   const uint8_t attr = TextAttr;
-  // Cells of a row and of the row below follow each other, so the offset only steps on.
+  const int32_t last_column = LastColumn();
+  // Cells of a row and of the row below follow each other, so the offset only steps on; a
+  // page of odd width skips the cell that rounds its rows up at each wrap.
+  const int64_t wrap_skip = (RowPitch() - last_column) * 2;
   int64_t offset = CellOffset(column, row);
   while (pos < text.size()) {
     const auto glyph = static_cast<uint8_t>(text[pos]);
@@ -304,9 +326,10 @@ size_t DrawGlyphRun(std::string_view text, size_t pos) {
     PokeCell(offset, glyph, attr);
     offset += 2;
     column = WrapAdd(column, 1);
-    if (column == kLastColumn + 1) {
+    if (column == last_column + 1) {
       column = 1;
       row = WrapAdd(row, 1);
+      offset += wrap_skip;
     }
     if (row > max_row) max_row = row;
     ++pos;
@@ -343,6 +366,10 @@ void AnsiReset() {
   Ansi = AnsiState{};
 }
 
+void AnsiSetPageColumns(int32_t columns) {
+  Ansi.PageColumns = columns;
+}
+
 void AnsiSetCursor(int32_t column, int32_t row) {
   Ansi.AnsiColumn = column;
   Ansi.AnsiRow = row;
@@ -356,10 +383,19 @@ void AnsiWriteText(std::string_view text) {
   size_t pos = 0;
   while (pos < size) {
     if (Ansi.ParserState == ParserState::kNormal) {
-      pos = DrawGlyphRun(text, pos);
+      if (IsPlainGlyph(static_cast<uint8_t>(text[pos]))) pos = DrawGlyphRun(text, pos);
       if (pos + 1 < size && text[pos] == '\x1B' && text[pos + 1] == '[') {
         StartSequence();
         pos += 2;
+        // A sequence without parameters (ESC [ C, ESC [ m) is acted on at once.
+        if (pos < size) {
+          const auto byte = static_cast<uint8_t>(text[pos]);
+          if (!IsParamChar(byte) && byte != '?') {
+            ++pos;
+            SequenceByte(byte);
+            continue;
+          }
+        }
       }
     }
     if (Ansi.ParserState == ParserState::kSequence) pos = CollectParams(text, pos);

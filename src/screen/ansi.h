@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "platform/text_page.h"
+
 enum class AnsiParserState : uint8_t { kNormal, kEscape, kSequence };
 
 inline constexpr uint32_t kAnsiMaxParamChars = 255;
@@ -36,6 +38,9 @@ struct AnsiState {
   uint32_t ParamLength = 0;
   // Where the next parameter starts; taking a parameter moves it past its semicolon.
   uint32_t ParamNext = 0;
+  // The page's width in columns: 80, or a wider page's where the art asks for one. Where
+  // the interpreter acts on column 80 (the wrap, the moves, the erase, BS) it acts on this.
+  int32_t PageColumns = kTextColumns;
 
   // Same state, field by field, as the compiler writes it: a hand-written list can read
   // the program-wide record where it means this one, or miss a field added later. The
@@ -54,6 +59,9 @@ void AnsiInit();
 // Back to the zeroed start state: cursor and saved cursor (0, 0), AnsiMaxRow 0, parser
 // Normal with no parameter text. Leaves the page and the attribute alone.
 void AnsiReset();
+
+// The width of the page the next picture is drawn on (80 for the text mode's page).
+void AnsiSetPageColumns(int32_t columns);
 
 // Sets AnsiColumn and AnsiRow, unchecked.
 void AnsiSetCursor(int32_t column, int32_t row);

@@ -21,6 +21,11 @@ constexpr ExtensionInfo kExtensions[] = {
     {"LONGHOSTFILENAMES", "long-names", "host file names in the picker, not 8.3 aliases"},
     {"SILENCEWITHOUTAUDIODEVICE", "silence-without-audio",
      "no audio output on the host: silence and one line, not the card's error"},
+    {"WIDEPAGEFROMSAUCE", "wide-pages", "art as wide as its SAUCE record says, scrolled sideways"},
+    {"WHOLELENGTHOFTALLART", "tall-art", "art as tall as it is, not cut at 200 rows"},
+    {"EVERYDIRECTORYENTRY", "whole-directories", "every entry of a directory, not 225"},
+    {"MOREARTFORMATS", "more-formats",
+     "XBin, BIN, Artworx, iCE Draw, TundraDraw, PCBoard and Avatar files"},
     {"ARCHIVEPACKSASFOLDERS", "packs",
      "archives (ZIP, LHA, RAR, 7-Zip, tar) browsed and viewed as directories"},
 };
@@ -58,13 +63,19 @@ void ReadExtensionSettings() {
     on[i] = false;
     if (!have_file) continue;
     int error = kDosOk;
-    const std::string value = LookupSetting(SettingsFile(), kSection, kExtensions[i].key, 3, &error);
+    const std::string value =
+        LookupSetting(SettingsFile(), kSection, kExtensions[i].key, 3, &error);
     on[i] = error == kDosOk && value == "ON";
   }
 }
 
 bool ExtensionOn(Extension extension) {
   return on[static_cast<size_t>(extension)];
+}
+
+bool ExtensionsWantExtendedAdapter() {
+  return ExtensionOn(Extension::kWidePages) || ExtensionOn(Extension::kTallArt) ||
+         ExtensionOn(Extension::kMoreFormats);
 }
 
 bool SetExtensionFromCommandLine(const std::string& assignment, std::string* error) {

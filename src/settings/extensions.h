@@ -18,6 +18,10 @@ enum class Extension {
   kSaucePanel,        // the picker's panel with the whole record
   kLongNames,         // host names in the picker instead of their 8.3 aliases
   kAudioOptional,     // no audio output on the host: silence, not the card's error
+  kWidePages,         // art as wide as its SAUCE width, scrolled sideways
+  kTallArt,           // art as tall as it is, not cut at 200 rows
+  kWholeDirectories,  // every entry of a directory, not the first 225
+  kMoreFormats,       // XBin, BIN, Artworx, iCE Draw, TundraDraw, PCBoard and Avatar
   kPacks,             // archives (ZIP, LHA, RAR, 7-Zip, tar) browsed as directories
   kCount,
 };
@@ -35,6 +39,9 @@ const ExtensionInfo& ExtensionAbout(Extension extension);
 void ReadExtensionSettings();
 // Whether the extension is on for this run.
 bool ExtensionOn(Extension extension);
+// Whether the run needs the extended adapter (more display memory than the VGA's 32 KB,
+// rows of any width): for wide or tall art, or the other formats.
+bool ExtensionsWantExtendedAdapter();
 
 // --extension NAME=on|off, and --dos (every extension off): the command line's choice for
 // one run, before the settings are read. False with the reason for an unknown name or

@@ -1,5 +1,6 @@
 #include "frontend/terminal/kitty_renderer.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "frontend/frame_renderer.h"
@@ -22,9 +23,10 @@ constexpr int64_t kMotionMemory_us = 1000000;
 constexpr char kDeleteAll[] = "\x1b_Ga=d,d=A,q=2\x1b\\";
 
 // While the view moves, the image holds the rows of display memory around the view, at
-// most this many: the whole display memory of the VGA (205 rows), a band of the extended
-// machine's larger one. A view that leaves the band gets the band around it next.
-constexpr int kBandRows = 256;
+// most this many cells of them: the whole display memory of the VGA (205 rows of 81), a
+// band of the extended machine's larger one, as many rows of a wide page as fit. A view
+// that leaves the band gets the band around it next.
+constexpr int64_t kBandCells = 256 * 81;
 
 // Cells an image row holds: the row, and the first cell of the next one, which the
 // picture shows while the panning moves it left.
@@ -184,13 +186,14 @@ void KittyRenderer::Transmit(const CellView& picture, bool moving, Image* image,
     const int64_t view_row = (picture.start_address - page_base) / width;
     const int64_t needed_end = view_row + needed_rows;
     if (moving && needed_end <= page_rows) {
+      const int64_t band_rows = std::max<int64_t>(needed_rows, kBandCells / (width + 1));
       int64_t first_row = 0;
       int64_t rows = page_rows;
-      if (rows > kBandRows) {
-        first_row = view_row - (kBandRows - needed_rows) / 2;
-        if (first_row + kBandRows > page_rows) first_row = page_rows - kBandRows;
+      if (rows > band_rows) {
+        first_row = view_row - (band_rows - needed_rows) / 2;
+        if (first_row + band_rows > page_rows) first_row = page_rows - band_rows;
         if (first_row < 0) first_row = 0;
-        rows = kBandRows;
+        rows = band_rows;
       }
       next.base_cell = page_base + first_row * width;
       next.rows = static_cast<int>(rows);

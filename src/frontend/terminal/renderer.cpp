@@ -1,8 +1,30 @@
 #include "frontend/terminal/renderer.h"
 
+#include <bit>
+
 #include "platform/cp437.h"
+#include "platform/vga_font.h"
 
 namespace {
+
+// The ROM glyph whose dots are nearest those of a glyph of height_px lines: a terminal
+// shows the code page's glyphs, so a file's own font shows as the nearest of them.
+uint8_t NearestRomGlyph(const uint8_t* glyph, int height_px) {
+  int best = 0x20;
+  int best_distance = 1 << 30;
+  for (int ch = 0; ch < 256; ++ch) {
+    int distance = 0;
+    for (int line = 0; line < 16 && distance < best_distance; ++line) {
+      const uint8_t dots = glyph[line * height_px / 16];
+      distance += std::popcount(static_cast<unsigned>(dots ^ kVgaFont8Dot[ch][line]));
+    }
+    if (distance < best_distance) {
+      best_distance = distance;
+      best = ch;
+    }
+  }
+  return static_cast<uint8_t>(best);
+}
 
 // A cell of the view as the terminal's 80 x 25 screen shows it; cells the view does not
 // reach (a smaller screen, taller cells) are blank.
@@ -56,7 +78,24 @@ void TerminalRenderer::RenderTooSmall(std::string* out) {
   cursor_row_ = cursor_column_ = -1;
 }
 
+void TerminalRenderer::FollowFont(const CellView& picture) {
+  if (picture.rom_font || (picture.font_generation == map_generation_ &&
+                           picture.font_a == map_font_a_ && picture.font_b == map_font_b_))
+    return;
+  for (int map = 0; map < 2; ++map) {
+    const uint8_t* font = map == 0 ? picture.font_b : picture.font_a;
+    for (int ch = 0; ch < 256; ++ch)
+      glyph_map_[map][ch] = font == nullptr ? static_cast<uint8_t>(ch)
+                                            : NearestRomGlyph(font + static_cast<size_t>(ch) * 32,
+                                                              picture.cell_height_px);
+  }
+  map_generation_ = picture.font_generation;
+  map_font_a_ = picture.font_a;
+  map_font_b_ = picture.font_b;
+}
+
 void TerminalRenderer::Want(const CellView& picture, int row_offset, int column_offset) {
+  FollowFont(picture);
   uint8_t palette_rgb[16][3];
   ViewPaletteRgb(picture, palette_rgb);
   uint32_t colors[16];
@@ -65,8 +104,8 @@ void TerminalRenderer::Want(const CellView& picture, int row_offset, int column_
   for (int r = 0; r < kTextRows; ++r) {
     for (int c = 0; c < kTextColumns; ++c) {
       const uint8_t* shown = ShownCell(picture, r + row_offset, c + column_offset);
-      uint8_t ch = shown[0];
       uint8_t attr = shown[1];
+      uint8_t ch = picture.rom_font ? shown[0] : glyph_map_[(attr >> 3) & 1][shown[0]];
       Cell& cell = want_[r][c];
       cell.known = true;
       // Bit 7 blinks, or with blinking off gives the bright backgrounds.

@@ -42,7 +42,14 @@ class TerminalRenderer : public TerminalPicture {
   void Put(int row, int column, std::string* out);
   void SetCursor(const CellView& picture, int row_offset, std::string* out);
 
+  // A file's own font shows in the code page's glyphs nearest each of its own.
+  void FollowFont(const CellView& picture);
+
   ColorMode mode_;
+  uint8_t glyph_map_[2][256] = {};  // by attribute bit 3: the map the glyph comes from
+  uint32_t map_generation_ = UINT32_MAX;
+  const uint8_t* map_font_a_ = nullptr;
+  const uint8_t* map_font_b_ = nullptr;
   TerminalSize size_;
   int origin_row_ = 0;  // terminal row and column of the screen's top-left cell
   int origin_column_ = 0;

@@ -81,7 +81,7 @@ class WindowDisplay : public Display {
       return false;
     }
     // The adapter's picture as it stands when the window opens.
-    frame_width_px_ = VgaShownColumns() * VgaCellWidth_px();
+    frame_width_px_ = std::max(VgaShownColumns(), settings_.columns) * VgaCellWidth_px();
     frame_height_px_ = VgaShownScanLines();
     SDL_Rect usable = {0, 0, frame_width_px_, frame_height_px_};
     if (Sdl.GetDisplayUsableBounds(0, &usable) != 0) usable = {0, 0, 0, 0};

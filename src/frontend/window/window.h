@@ -9,6 +9,7 @@
 
 // The picture's size comes from the adapter (its shown columns, cell width and scan lines).
 struct WindowSettings {
+  int columns = 80;  // character columns the window is made for (a wide page's view)
   int scale = 0;          // whole-number magnification; 0 = the largest that fits
   bool aspect_4_3 = false;
 };

@@ -90,13 +90,13 @@ std::string DosUpperCase(std::string_view text);
 struct DosSearchState;
 
 struct DosSearchRec {
-  std::string Name;    // 8.3 DOS name, upper case
+  std::string Name;      // 8.3 DOS name, upper case
+  // The entry's own name on the host, as the host spells it; a pack's member's name as the
+  // pack stores it (in UTF-8).
+  std::string HostName;
   uint8_t Attr = 0;
   uint32_t Size = 0;   // bytes, capped at 4 GB - 1
   uint32_t Time = 0;   // packed DOS date and time
-  // The entry's own name, which Name stands for: its host name (UTF-8), or a pack member's
-  // name as the pack stores it (in UTF-8).
-  std::string LongName;
   // A pack (packs on): an archive file, which the view shows as a directory (Attr has the
   // directory bit) that paths continue into.
   bool Pack = false;

@@ -32,7 +32,8 @@ struct DosSearchState {
   size_t batch = 8;
   struct Found {
     std::string_view name;       // points into the table or at a literal
-    std::string_view long_name;  // likewise
+    std::string_view host_name;  // the entry's own name on the host (a member's as its pack
+                                 // stores it, in UTF-8), likewise
     uint8_t attr = 0;
     uint32_t size = 0;
     uint32_t time = 0;
@@ -248,11 +249,12 @@ void LookAhead(DosSearchState& state) {
   int dir_fd = -1;  // opened when an entry is first looked at
   for (; state.candidate < count && state.found.size() < state.batch; ++state.candidate) {
     std::string_view name;
-    std::string_view long_name;
+    std::string_view host_name;
     HostEntry host;
     bool pack = false;
     if (state.candidate < dots) {
-      name = long_name = state.candidate == 0 ? "." : "..";
+      name = state.candidate == 0 ? "." : "..";
+      host_name = name;
       if (!DosFcbMatch(state.mask, DosFcbFromName(name))) continue;
       const std::string& path = state.candidate == 0 ? state.host_dir : state.parent_host_dir;
       if (everything && state.pack == nullptr) {
@@ -265,6 +267,7 @@ void LookAhead(DosSearchState& state) {
       const DosDirEntry& entry = state.table->entries[index];
       if (entry.dos_name.empty() || !DosFcbMatch(state.mask, entry.fcb)) continue;
       name = entry.dos_name;
+      host_name = entry.host_name;
       const uint8_t hidden = HiddenName(entry.host_name) ? kAttrHidden : 0;
       if ((hidden & ~state.attr) != 0) continue;
       const DosHostKind kind = state.listed_kinds ? entry.kind : kHostUnknown;
@@ -288,12 +291,11 @@ void LookAhead(DosSearchState& state) {
         static const HostIdentity kAnyone;
         host = AttributesOf(look, entry.host_name, everything ? identity() : kAnyone);
       }
-      long_name = entry.host_name;
       pack = MakePackDirectory(&host, entry.host_name);
     }
     if ((host.attr & kSpecial & ~state.attr) != 0) continue;
     host = Reported(host, state.detail);
-    state.found.push_back({name, long_name, host.attr, host.size, host.time, pack});
+    state.found.push_back({name, host_name, host.attr, host.size, host.time, pack});
   }
   if (dir_fd >= 0) close(dir_fd);
   state.batch = std::min<size_t>(state.batch * 4, 1024);
@@ -320,7 +322,7 @@ int Advance(DosSearchRec& rec) {
   }
   const DosSearchState::Found& found = state->found[state->found_pos++];
   rec.Name = found.name;
-  rec.LongName = found.long_name;
+  rec.HostName = found.host_name;
   rec.Attr = found.attr;
   rec.Size = found.size;
   rec.Time = found.time;
@@ -365,7 +367,7 @@ int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec, DosFind
     if ((host.attr & kSpecial & ~attr) != 0) return kDosNoMoreFiles;
     host = Reported(host, detail);
     rec.Name = single;
-    rec.LongName = single;
+    rec.HostName = single;
     rec.Attr = host.attr;
     rec.Size = host.size;
     rec.Time = host.time;
