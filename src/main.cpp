@@ -84,10 +84,12 @@ int main(int argc, char** argv) {
   if (!options.export_path.empty() || options.cat) {
     if (!CheckExportOptions(options, &error)) Fail(error);
     if (drives_mounted) ReadExtensionSettings();
+    DosEnablePacks(ExtensionOn(Extension::kPacks));
     return RunExport(options);
   }
   if (!drives_mounted) Fail("VEKVIEW_DRIVES: " + error);
   ReadExtensionSettings();
+  DosEnablePacks(ExtensionOn(Extension::kPacks));
   std::vector<std::string> words;
   if (options.init_settings) {
     if (!options.words.empty()) Fail("--init-settings takes no files");

@@ -14,6 +14,7 @@
 #include "export/page_picture.h"
 #include "export/page_text.h"
 #include "platform/clock.h"
+#include "platform/dos/dos.h"
 #include "platform/exit_codes.h"
 #include "platform/machine.h"
 #include "platform/process.h"
@@ -59,8 +60,11 @@ bool ExportArt(const ExportRequest& request, std::string* error) {
   const std::string& art = request.art_host_path;
   struct stat st = {};
   errno = 0;
+  bool pack_dir = false;
   const bool readable =
-      stat(art.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(art.c_str(), R_OK) == 0;
+      (stat(art.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(art.c_str(), R_OK) == 0 &&
+       !DosPackHostPath(art, &pack_dir)) ||
+      (DosPackHostPath(art, &pack_dir) && !pack_dir);
   if (!readable) {
     *error = "cannot read the art file '" + art +
              "': " + (errno != 0 ? std::strerror(errno) : "not a regular file");

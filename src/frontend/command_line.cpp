@@ -29,15 +29,19 @@ bool TranslateWord(const std::string& word, std::string* translated, std::string
   std::string dir = word;
   std::string mask;
   size_t slash = word.find_last_of('/');
-  if (!HostExists(word)) {
+  // A pack, or a path into one ("pack.zip/TOWER.ANS"), while packs are on.
+  bool pack_dir = false;
+  bool in_pack = DosPackHostPath(word, &pack_dir);
+  if (!HostExists(word) && !in_pack) {
     if (slash == std::string::npos || !HasWildcard(word.substr(slash + 1))) return true;
     dir = slash == 0 ? std::string("/") : word.substr(0, slash);
     mask = word.substr(slash + 1);
-    if (!HostExists(dir)) return true;
+    in_pack = DosPackHostPath(dir, &pack_dir);
+    if (!HostExists(dir) && !in_pack) return true;
   }
   std::string dos = DosPathFromHost(dir, why_not);
   if (dos.empty()) return false;
-  const bool is_dir = HostIsDirectory(dir);
+  const bool is_dir = HostIsDirectory(dir) || (in_pack && pack_dir);
   if (is_dir && dos.back() != '\\') dos += '\\';
   // DOS keeps a directory in 67 characters with its backslash; a deeper one cannot be
   // entered, and a file in it cannot be opened.

@@ -26,6 +26,8 @@ constexpr ExtensionInfo kExtensions[] = {
     {"EVERYDIRECTORYENTRY", "whole-directories", "every entry of a directory, not 225"},
     {"MOREARTFORMATS", "more-formats",
      "XBin, BIN, Artworx, iCE Draw, TundraDraw, PCBoard and Avatar files"},
+    {"ARCHIVEPACKSASFOLDERS", "packs",
+     "archives (ZIP, LHA, RAR, 7-Zip, tar) browsed and viewed as directories"},
 };
 static_assert(std::size(kExtensions) == static_cast<size_t>(Extension::kCount));
 

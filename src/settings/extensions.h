@@ -23,6 +23,7 @@ enum class Extension {
   kTallArt,           // art as tall as it is, not cut at 200 rows
   kWholeDirectories,  // every entry of a directory, not the first 225
   kMoreFormats,       // XBin, BIN, Artworx, iCE Draw, TundraDraw, PCBoard and Avatar
+  kPacks,             // archives (ZIP, LHA, RAR, 7-Zip, tar) browsed as directories
   kCount,
 };
 

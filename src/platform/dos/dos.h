@@ -19,6 +19,13 @@ inline constexpr int kDosInvalidDrive = 15;
 inline constexpr int kDosNotReady = 21;
 inline constexpr int kDosNoMoreFiles = 18;
 inline constexpr int kDosReadFault = 30;
+// The errors of packs, by the numbers DOS has for their kinds: a file that is no pack the
+// view reads (invalid format), one that is damaged (invalid data), a member whose CRC
+// check fails, a member whose method needs what the host does not have.
+inline constexpr int kDosInvalidFormat = 11;
+inline constexpr int kDosInvalidData = 13;
+inline constexpr int kDosCrcError = 23;
+inline constexpr int kDosNotSupported = 50;
 // The words of an error number as a message gives them: "access denied".
 const char* DosErrorText(int error);
 
@@ -84,10 +91,15 @@ struct DosSearchState;
 
 struct DosSearchRec {
   std::string Name;      // 8.3 DOS name, upper case
-  std::string HostName;  // the entry's own name on the host, as the host spells it
+  // The entry's own name on the host, as the host spells it; a pack's member's name as the
+  // pack stores it (in UTF-8).
+  std::string HostName;
   uint8_t Attr = 0;
   uint32_t Size = 0;   // bytes, capped at 4 GB - 1
   uint32_t Time = 0;   // packed DOS date and time
+  // A pack (packs on): an archive file, which the view shows as a directory (Attr has the
+  // directory bit) that paths continue into.
+  bool Pack = false;
   // Search state: the directory being searched, the position of the next candidate and
   // the matches looked at ahead. It holds no host file open between calls.
   std::shared_ptr<DosSearchState> state;
@@ -152,12 +164,16 @@ bool DosStartFromHost(const char* drive_map, const char* home, const char* invok
 
 struct DosFile {
   int fd = -1;
+  // A pack member: its bytes in memory, read from pos.
+  std::shared_ptr<const std::vector<uint8_t>> bytes;
+  uint64_t pos = 0;
 };
 
 int DosOpenRead(std::string_view path, DosFile& file);  // kDosOk or an error
 // A host file opened by its host path, outside the drives: for the files the program is
 // given from the host as such (a user's own settings file, an art file to export), which
-// need not lie on any drive. The same rules as DosOpenRead: ordinary files only.
+// need not lie on any drive. The same rules as DosOpenRead: ordinary files only; with
+// packs on, a path through a pack ("art/pack.zip/TOWER.ANS") opens that member.
 int DosOpenHostFile(const std::string& host_path, DosFile& file);
 // How many host files DosOpenRead has opened since the program started; for
 // tests and benchmarks that check how often the program reads a file.
@@ -189,6 +205,32 @@ uint8_t DosTextPeek(DosTextFile& text);
 // Takes the next character; 1Ah at the end.
 uint8_t DosTextGet(DosTextFile& text);
 void DosTextClose(DosTextFile& text);
+
+// ---- Packs ----------------------------------------------------------------------------
+// Archives (ZIP, LHA/LZH, RAR, 7-Zip, tar and compressed tar: .ZIP .LZH .LHA .RAR .7Z .TAR
+// .TGZ and the like) are directories to the view while packs are on (off at the start):
+// a search lists a pack with the directory bit and Pack set, paths continue into it
+// ("C:\ART\PACK.ZIP\SUB\TOWER.ANS"), its members get 8.3 names and aliases as host
+// names do and are opened and read as files, in memory; a pack inside a pack is entered
+// the same way. What cannot be read is said once, at the end of the run.
+void DosEnablePacks(bool on);
+bool DosPacksEnabled();
+
+// What a pack carries besides its members, for the picker's panel.
+struct DosPackAbout {
+  std::string format;                // "ZIP", "LHA", "RAR", "7-Zip", "tar", "tar.gz", ...
+  std::vector<uint8_t> file_id_diz;  // its FILE_ID.DIZ (at its root) as stored, if any
+  std::vector<uint8_t> comment;      // the ZIP archive comment as stored, if any
+  // One line: why it cannot be entered, or what of it is not shown; empty when all is well.
+  std::string problem;
+};
+// kDosOk when the path names a pack the view can enter; why it cannot be entered (problem
+// says it in words); kDosFileNotFound or kDosPathNotFound when the path names no pack.
+int DosPackInfo(std::string_view dos_path, DosPackAbout* about);
+// Whether a host path names a pack or something inside one (packs on): "art/pack.zip",
+// "art/pack.zip/SUB/TOWER.ANS", by the members' names as stored (or their DOS names).
+// *directory: it is a pack or one of its directories.
+bool DosPackHostPath(const std::string& host_path, bool* directory);
 
 // Back to an empty state (no drives, no current directories, empty environment); for tests.
 void DosReset();

@@ -11,6 +11,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/internal.h"
+#include "platform/dos/pack.h"
 #include "platform/short_string.h"
 
 namespace {
@@ -177,7 +178,7 @@ void DosStartIn(const std::string& host_dir) {
   // that fits is the nearest place to start.
   while (DosPathText(path, path.parts.size()).size() >= kDirChars) path.parts.pop_back();
   std::string host;
-  if (DosWalkDirs(path, path.parts.size(), &host) != kDosOk) return;
+  if (DosWalkHostDirs(path, path.parts.size(), &host) != kDosOk) return;
   Drives.current = path.drive;
   Drives.drives[path.drive - 1].dir = path.parts;
 }
@@ -204,8 +205,8 @@ int DosChangeDir(std::string_view path) {
   DosPath parsed;
   int error = DosParsePath(path, false, &parsed);
   if (error != kDosOk) return error == kDosInvalidDrive ? kDosInvalidDrive : kDosPathNotFound;
-  std::string host_dir;
-  error = DosWalkDirs(parsed, parsed.parts.size(), &host_dir);
+  DosPlace place;
+  error = DosWalkDirs(parsed, parsed.parts.size(), &place);
   if (error == kDosInvalidDrive) return error;
   if (error != kDosOk) return kDosPathNotFound;
   Drives.drives[parsed.drive - 1].dir = parsed.parts;
@@ -277,6 +278,15 @@ std::string DosPathFromHost(const std::string& host_path, std::string* why_not) 
   }
   if (canonical.empty()) {
     if (errno == EACCES) reason = "cannot be reached: a directory on the way is not open to you";
+    // A path that runs on into a pack: the pack's DOS path, then the members' DOS names.
+    DosPackWalk walk;
+    if (errno != EACCES && DosPacksEnabled() &&
+        DosWalkHostPathIntoPack(absolute, &walk) == kDosOk) {
+      std::string dos = DosPathFromHost(walk.host_pack, why_not);
+      if (dos.empty()) return {};
+      for (const std::string& name : walk.dos_names) dos += "\\" + name;
+      return dos;
+    }
     return {};
   }
   // The drive whose directory holds the path most closely (D: = /home/me before C: = /).
@@ -325,5 +335,7 @@ std::string DosPathFromHost(const std::string& host_path, std::string* why_not) 
 void DosReset() {
   Drives = DriveTable{};
   DosForgetDirTables();
+  DosForgetPacks();
+  DosEnablePacks(false);
   DosResetEnvironment();
 }

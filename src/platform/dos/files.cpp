@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/internal.h"
+#include "platform/dos/pack.h"
 
 namespace {
 
@@ -48,19 +50,45 @@ uint64_t FilesOpened = 0;
 
 uint64_t DosFilesOpened() { return FilesOpened; }
 
-int DosOpenRead(std::string_view path, DosFile& file) {
-  file.fd = -1;
+namespace {
+
+// A pack's member opened as a file: its bytes, read into memory (or remembered).
+int OpenMember(const DosPack& pack, int32_t member, DosFile& file) {
   int error = kDosOk;
-  const std::string host = DosHostPath(path, &error);
+  file.bytes = DosPackMemberBytes(pack, member, &error);
+  file.pos = 0;
+  return file.bytes != nullptr ? kDosOk : error;
+}
+
+}  // namespace
+
+int DosOpenRead(std::string_view path, DosFile& file) {
+  file = DosFile{};
+  DosPath parsed;
+  DosLocated located;
+  int error = DosParsePath(path, false, &parsed);
+  if (error == kDosOk) error = DosLocate(parsed, &located);
   if (error != kDosOk) return error;
-  return DosOpenHostFile(host, file);
+  // A pack, and a pack's directory, is a directory: DOS does not open those.
+  if (located.pack || (located.in_pack && located.directory)) return kDosAccessDenied;
+  if (located.in_pack) return OpenMember(*located.dir.pack, located.member, file);
+  return DosOpenHostFile(located.host_path, file);
 }
 
 int DosOpenHostFile(const std::string& host, DosFile& file) {
-  file.fd = -1;
+  file = DosFile{};
   // Opened without blocking, so a fifo cannot hang the program; only ordinary files are
   // read. DOS answers access denied for a directory, and so it does here for the rest.
   const int fd = open(host.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0 && (errno == ENOTDIR || errno == ENOENT) && DosPacksEnabled()) {
+    const int open_errno = errno;
+    DosPackWalk walk;
+    if (DosWalkHostPathIntoPack(host, &walk) == kDosOk) {
+      if (walk.directory) return kDosAccessDenied;
+      return OpenMember(*walk.place.pack, walk.member, file);
+    }
+    errno = open_errno;
+  }
   if (fd < 0) return DosErrorFromErrno(errno);
   ++FilesOpened;
   struct stat st {};
@@ -75,13 +103,18 @@ int DosOpenHostFile(const std::string& host, DosFile& file) {
 }
 
 int64_t DosFileSize(DosFile& file) {
+  if (file.bytes != nullptr) return static_cast<int64_t>(file.bytes->size());
   struct stat st {};
   if (file.fd < 0 || fstat(file.fd, &st) != 0) return -1;
   return static_cast<int64_t>(st.st_size);
 }
 
 int DosSeek(DosFile& file, int64_t offset) {
-  if (file.fd < 0) return kDosAccessDenied;
+  if (file.bytes != nullptr && offset >= 0) {
+    file.pos = static_cast<uint64_t>(offset);
+    return kDosOk;
+  }
+  if (file.fd < 0 && file.bytes == nullptr) return kDosAccessDenied;
   if (offset < 0) return kDosReadFault;
   if (lseek(file.fd, static_cast<off_t>(offset), SEEK_SET) < 0) return DosErrorFromErrno(errno);
   return kDosOk;
@@ -89,6 +122,15 @@ int DosSeek(DosFile& file, int64_t offset) {
 
 int DosRead(DosFile& file, void* buffer, size_t size, size_t* got) {
   *got = 0;
+  if (file.bytes != nullptr) {
+    const std::vector<uint8_t>& bytes = *file.bytes;
+    if (file.pos < bytes.size()) {
+      *got = std::min<size_t>(size, static_cast<size_t>(bytes.size() - file.pos));
+      std::memcpy(buffer, bytes.data() + file.pos, *got);
+      file.pos += *got;
+    }
+    return kDosOk;
+  }
   if (file.fd < 0) return kDosAccessDenied;
   auto* bytes = static_cast<uint8_t*>(buffer);
   while (*got < size) {
@@ -104,6 +146,8 @@ int DosRead(DosFile& file, void* buffer, size_t size, size_t* got) {
 void DosClose(DosFile& file) {
   if (file.fd >= 0) close(file.fd);
   file.fd = -1;
+  file.bytes.reset();
+  file.pos = 0;
 }
 
 int DosTextOpen(std::string_view path, DosTextFile& text) {

@@ -149,19 +149,47 @@ void DosUseListedKinds(bool use);
 // entry's own spelling may differ). The caller then goes by the directory's name table.
 bool DosHostHoldsPlainName(const std::string& host_dir, std::string_view name);
 
-// Walks from the root of path.drive through the first count parts, each a directory.
-// Gives the host directory, or an error: kDosInvalidDrive, kDosPathNotFound (a part that
-// is missing, no directory, or a path longer than DOS allows) or kDosAccessDenied (a
-// directory on the way that cannot be read).
-int DosWalkDirs(const DosPath& path, size_t count, std::string* host_dir);
-// Host path of the named entry of a parsed path (the drive root for a path
-// without parts). Errors as DosWalkDirs, and kDosFileNotFound for a missing last part.
+struct DosPack;
+
+// Where a DOS directory lies: a host directory, or a directory inside a pack (packs on).
+struct DosPlace {
+  std::string host;  // the host directory; in a pack, the host path messages give it
+  std::shared_ptr<const DosPack> pack;  // null on the host
+  int32_t dir = 0;                      // in a pack: which of its directories
+};
+
+// Walks from the root of path.drive through the first count parts, each a directory or a
+// pack. Gives the place, or an error: kDosInvalidDrive, kDosPathNotFound (a part that is
+// missing, no directory, or a path longer than DOS allows), kDosAccessDenied (a directory
+// on the way that cannot be read) or why a pack on the way cannot be entered.
+int DosWalkDirs(const DosPath& path, size_t count, DosPlace* place);
+// The walk for a path that must stay on the host (where the program starts).
+int DosWalkHostDirs(const DosPath& path, size_t count, std::string* host_dir);
+
+// The named entry of a parsed path.
+struct DosLocated {
+  DosPlace dir;           // the place that holds it (a path without parts: the root itself)
+  std::string host_path;  // its host path; in a pack, the one messages give it
+  int32_t member = -1;    // in a pack: the member it is; -1 for one of the pack's directories
+  bool in_pack = false;   // it lies in a pack
+  bool pack = false;      // it is a pack itself (packs on): a directory to the DOS view
+  bool directory = false; // it is a directory (a host directory, or one of a pack's)
+};
+// Errors as DosWalkDirs, and kDosFileNotFound for a missing last part.
+int DosLocate(const DosPath& path, DosLocated* located);
+// The host path of the named entry of a parsed path (the drive root for a path without
+// parts); in a pack, the path messages give it.
 int DosLocate(const DosPath& path, std::string* host_path);
 
 // dir + "/" + name, without doubling the slash of the host root.
 std::string DosHostJoin(const std::string& dir, std::string_view name);
 // Maps a host errno to a DOS error number.
 int DosErrorFromErrno(int host_errno);
+
+// ---- Directory search (search.cpp) -------------------------------------------------
+// The packed DOS date and time (date in the high word) of a host time stamp, within the
+// years DOS can hold, 1980 to 2107.
+uint32_t DosPackedTime(time_t host_time);
 
 // ---- Environment (env.cpp) ---------------------------------------------------------
 void DosResetEnvironment();

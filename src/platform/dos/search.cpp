@@ -11,11 +11,15 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/internal.h"
+#include "platform/dos/pack.h"
 
 // Entries are looked at in batches through one directory handle, opened and closed
 // within each call; the batch grows so a search that stops early stays cheap.
 struct DosSearchState {
   std::string host_dir;
+  // A directory inside a pack: its entries are the members, whose looks the pack's table
+  // holds; "." and ".." are directories there.
+  std::shared_ptr<const DosPack> pack;
   std::string parent_host_dir;  // empty at a drive root, which has no "." and ".."
   std::shared_ptr<const DosDirTable> table;
   DosFcbName mask{};
@@ -28,10 +32,12 @@ struct DosSearchState {
   size_t batch = 8;
   struct Found {
     std::string_view name;       // points into the table or at a literal
-    std::string_view host_name;  // the entry's own name on the host, likewise
+    std::string_view host_name;  // the entry's own name on the host (a member's as its pack
+                                 // stores it, in UTF-8), likewise
     uint8_t attr = 0;
     uint32_t size = 0;
     uint32_t time = 0;
+    bool pack = false;
   };
   std::vector<Found> found;
   size_t found_pos = 0;
@@ -44,9 +50,11 @@ constexpr uint8_t kSpecial = kAttrHidden | kAttrSystem | kAttrDirectory;
 
 uint32_t PackLocalTime(time_t host_time);
 
+}  // namespace
+
 // The packed DOS date and time (date in the high word) of a host time stamp, kept within
 // the years DOS can hold, 1980 to 2107.
-uint32_t PackDosTime(time_t host_time) {
+uint32_t DosPackedTime(time_t host_time) {
   // Files of one directory were often written within the same second; the last answer
   // saves the time-zone arithmetic for them.
   static time_t last_time = -1;
@@ -56,6 +64,8 @@ uint32_t PackDosTime(time_t host_time) {
   last_packed = PackLocalTime(host_time);
   return last_packed;
 }
+
+namespace {
 
 uint32_t PackLocalTime(time_t host_time) {
   tm local{};
@@ -119,7 +129,7 @@ DosEntryLook LookAt(int dir_fd, const char* path) {
   look.looked = true;
   struct stat st {};
   if (fstatat(dir_fd, path, &st, 0) != 0) {
-    if (fstatat(dir_fd, path, &st, AT_SYMLINK_NOFOLLOW) == 0) look.time = PackDosTime(st.st_mtime);
+    if (fstatat(dir_fd, path, &st, AT_SYMLINK_NOFOLLOW) == 0) look.time = DosPackedTime(st.st_mtime);
     return look;
   }
   look.found = true;
@@ -128,7 +138,7 @@ DosEntryLook LookAt(int dir_fd, const char* path) {
   look.gid = st.st_gid;
   if (S_ISREG(st.st_mode))
     look.size = st.st_size > 0xFFFFFFFF ? 0xFFFFFFFFu : static_cast<uint32_t>(st.st_size);
-  look.time = PackDosTime(st.st_mtime);
+  look.time = DosPackedTime(st.st_mtime);
   return look;
 }
 
@@ -177,6 +187,27 @@ HostEntry AttributesOf(const DosEntryLook& look, std::string_view host_name,
   return entry;
 }
 
+// The entries of a pack: nobody may write them.
+const HostIdentity& PackIdentity() {
+  static const HostIdentity kReadOnly = [] {
+    HostIdentity who;
+    who.read_only_fs = true;
+    return who;
+  }();
+  return kReadOnly;
+}
+
+// An ordinary file with a pack's name is a directory to the view while packs are on.
+// Returns whether the entry is a pack.
+bool MakePackDirectory(HostEntry* entry, std::string_view host_name) {
+  if ((entry->attr & (kAttrDirectory | kAttrSystem)) != 0 || !DosPacksEnabled() ||
+      !DosPackName(host_name))
+    return false;
+  entry->attr = static_cast<uint8_t>((entry->attr & ~kAttrArchive) | kAttrDirectory);
+  entry->size = 0;
+  return true;
+}
+
 // What a search of the given detail reports of an entry.
 HostEntry Reported(HostEntry entry, DosFindDetail detail) {
   if (detail == kDosFindKinds) {
@@ -207,7 +238,7 @@ void LookAhead(DosSearchState& state) {
   bool know_who = false;
   const auto identity = [&]() -> const HostIdentity& {
     if (!know_who) {
-      who = WhoWeAre(state.host_dir);
+      who = state.pack != nullptr ? PackIdentity() : WhoWeAre(state.host_dir);
       know_who = true;
     }
     return who;
@@ -220,15 +251,16 @@ void LookAhead(DosSearchState& state) {
     std::string_view name;
     std::string_view host_name;
     HostEntry host;
+    bool pack = false;
     if (state.candidate < dots) {
       name = state.candidate == 0 ? "." : "..";
       host_name = name;
       if (!DosFcbMatch(state.mask, DosFcbFromName(name))) continue;
       const std::string& path = state.candidate == 0 ? state.host_dir : state.parent_host_dir;
-      if (everything) {
+      if (everything && state.pack == nullptr) {
         host = HostAttributes(AT_FDCWD, path.c_str(), name, identity());
       } else {
-        host.attr = kAttrDirectory;
+        host.attr = static_cast<uint8_t>(kAttrDirectory | (everything ? kAttrReadOnly : 0));
       }
     } else {
       const size_t index = state.candidate - dots;
@@ -259,10 +291,11 @@ void LookAhead(DosSearchState& state) {
         static const HostIdentity kAnyone;
         host = AttributesOf(look, entry.host_name, everything ? identity() : kAnyone);
       }
+      pack = MakePackDirectory(&host, entry.host_name);
     }
     if ((host.attr & kSpecial & ~state.attr) != 0) continue;
     host = Reported(host, state.detail);
-    state.found.push_back({name, host_name, host.attr, host.size, host.time});
+    state.found.push_back({name, host_name, host.attr, host.size, host.time, pack});
   }
   if (dir_fd >= 0) close(dir_fd);
   state.batch = std::min<size_t>(state.batch * 4, 1024);
@@ -293,6 +326,7 @@ int Advance(DosSearchRec& rec) {
   rec.Attr = found.attr;
   rec.Size = found.size;
   rec.Time = found.time;
+  rec.Pack = found.pack;
   return kDosOk;
 }
 }  // namespace
@@ -311,8 +345,11 @@ int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec, DosFind
   int error = DosParsePath(dir_part, false, &path);
   if (error != kDosOk) return error;
   auto state = std::make_shared<DosSearchState>();
-  error = DosWalkDirs(path, path.parts.size(), &state->host_dir);
+  DosPlace place;
+  error = DosWalkDirs(path, path.parts.size(), &place);
   if (error != kDosOk) return error;
+  state->host_dir = std::move(place.host);
+  state->pack = std::move(place.pack);
   if (name.empty()) return kDosPathNotFound;
   // No drive carries a volume label.
   if (attr == kAttrVolume) return kDosNoMoreFiles;
@@ -320,11 +357,13 @@ int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec, DosFind
   state->mask = DosFcbFromMask(upper);
   // One plain name, which the directory holds spelled so, is found without its table.
   const std::string single = NameOfMask(state->mask);
-  if (upper.find_first_of("*?") == std::string::npos && upper != "." && upper != ".." &&
-      DosPlainName(single) && DosHostHoldsPlainName(state->host_dir, single)) {
+  if (state->pack == nullptr && upper.find_first_of("*?") == std::string::npos &&
+      upper != "." && upper != ".." && DosPlainName(single) &&
+      DosHostHoldsPlainName(state->host_dir, single)) {
     const std::string host_path = DosHostJoin(state->host_dir, single);
     HostEntry host =
         HostAttributes(AT_FDCWD, host_path.c_str(), single, WhoWeAre(state->host_dir));
+    const bool pack = MakePackDirectory(&host, single);
     if ((host.attr & kSpecial & ~attr) != 0) return kDosNoMoreFiles;
     host = Reported(host, detail);
     rec.Name = single;
@@ -332,17 +371,24 @@ int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec, DosFind
     rec.Attr = host.attr;
     rec.Size = host.size;
     rec.Time = host.time;
+    rec.Pack = pack;
     return kDosOk;
   }
-  state->table = DosReadDirTable(state->host_dir, &error);
-  if (state->table == nullptr) return error;
-  if (!path.parts.empty()) {
-    const size_t slash = state->host_dir.rfind('/');
-    state->parent_host_dir = slash == 0 ? "/" : state->host_dir.substr(0, slash);
+  if (state->pack != nullptr) {
+    state->table = state->pack->dirs[static_cast<size_t>(place.dir)].table;
+    state->parent_host_dir = state->host_dir;  // a pack's directories all have "." and ".."
+    state->listed_kinds = true;
+  } else {
+    state->table = DosReadDirTable(state->host_dir, &error);
+    if (state->table == nullptr) return error;
+    if (!path.parts.empty()) {
+      const size_t slash = state->host_dir.rfind('/');
+      state->parent_host_dir = slash == 0 ? "/" : state->host_dir.substr(0, slash);
+    }
+    state->listed_kinds = faccessat(AT_FDCWD, state->host_dir.c_str(), X_OK, AT_EACCESS) == 0;
   }
   state->attr = attr;
   state->detail = detail;
-  state->listed_kinds = faccessat(AT_FDCWD, state->host_dir.c_str(), X_OK, AT_EACCESS) == 0;
   rec.state = std::move(state);
   const int result = Advance(rec);
   if (result != kDosOk) rec.state.reset();
@@ -358,17 +404,26 @@ int DosFindNext(DosSearchRec& rec) {
 int DosGetAttr(std::string_view path, uint8_t* attr) {
   if (path.find_first_of("*?") != std::string_view::npos) return kDosFileNotFound;
   DosPath parsed;
-  std::string host_path;
+  DosLocated located;
   int error = DosParsePath(path, false, &parsed);
-  if (error == kDosOk) error = DosLocate(parsed, &host_path);
+  if (error == kDosOk) error = DosLocate(parsed, &located);
   if (error != kDosOk) return error;
   if (parsed.parts.empty()) {
     *attr = kAttrDirectory;
     return kDosOk;
   }
+  const std::string& host_path = located.host_path;
+  const std::string name = host_path.substr(host_path.rfind('/') + 1);
+  if (located.in_pack) {
+    *attr = located.directory || located.pack ? kAttrDirectory | kAttrReadOnly
+                                              : kAttrArchive | kAttrReadOnly;
+    if (HiddenName(name)) *attr |= kAttrHidden;
+    return kDosOk;
+  }
   const std::string host_dir = host_path.substr(0, host_path.rfind('/'));
-  *attr = HostAttributes(AT_FDCWD, host_path.c_str(), host_path.substr(host_path.rfind('/') + 1),
-                         WhoWeAre(host_dir.empty() ? "/" : host_dir))
-              .attr;
+  HostEntry host = HostAttributes(AT_FDCWD, host_path.c_str(), name,
+                                  WhoWeAre(host_dir.empty() ? "/" : host_dir));
+  MakePackDirectory(&host, name);
+  *attr = host.attr;
   return kDosOk;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/dos/dos.h"
 #include "platform/dos/internal.h"
+#include "platform/dos/pack.h"
 
 namespace {
 
@@ -116,6 +117,14 @@ const char* DosErrorText(int error) {
       return "drive not ready";
     case kDosReadFault:
       return "read fault";
+    case kDosInvalidFormat:
+      return "invalid format";
+    case kDosInvalidData:
+      return "invalid data";
+    case kDosCrcError:
+      return "data error (CRC)";
+    case kDosNotSupported:
+      return "not supported";
     default:
       return "disk error";
   }
@@ -254,29 +263,109 @@ int FindEntry(const std::string& host_dir, const std::string& dos_name, std::str
   return kDosOk;
 }
 
+// One step of a walk: into the entry of the place whose DOS name is part, a directory or
+// a pack. kDosPathNotFound for a missing part or one that is neither.
+int StepInto(DosPlace* place, const std::string& part) {
+  if (place->pack != nullptr) {
+    const DosPackDir& dir = place->pack->dirs[static_cast<size_t>(place->dir)];
+    const DosDirEntry* entry = dir.table->Find(part);
+    if (entry == nullptr) return kDosPathNotFound;
+    const int32_t target = dir.target[static_cast<size_t>(entry - dir.table->entries.data())];
+    place->host = DosHostJoin(place->host, entry->host_name);
+    if (target < 0) {
+      place->dir = -1 - target;
+      return kDosOk;
+    }
+    if (!DosPacksEnabled() || !DosPackName(entry->host_name)) return kDosPathNotFound;
+    int error = kDosOk;
+    std::shared_ptr<const DosPack> inner = DosOpenInnerPack(place->pack, target, &error);
+    if (inner == nullptr) return error;
+    place->pack = std::move(inner);
+    place->dir = 0;
+    return kDosOk;
+  }
+  std::string next;
+  const int error = FindEntry(place->host, part, &next);
+  if (error == kDosFileNotFound) return kDosPathNotFound;
+  if (error != kDosOk) return error;
+  struct stat st {};
+  if (stat(next.c_str(), &st) != 0) return kDosPathNotFound;
+  if (!S_ISDIR(st.st_mode)) {
+    const std::string_view name = std::string_view(next).substr(next.rfind('/') + 1);
+    if (!S_ISREG(st.st_mode) || !DosPacksEnabled() || !DosPackName(name)) return kDosPathNotFound;
+    int pack_error = kDosOk;
+    std::shared_ptr<const DosPack> pack = DosOpenHostPack(next, &pack_error);
+    if (pack == nullptr) return pack_error;
+    place->pack = std::move(pack);
+    place->dir = 0;
+  }
+  place->host = std::move(next);
+  return kDosOk;
+}
+
 }  // namespace
 
-int DosWalkDirs(const DosPath& path, size_t count, std::string* host_dir) {
+int DosWalkDirs(const DosPath& path, size_t count, DosPlace* place) {
   if (!DosDriveReady(path.drive)) return kDosInvalidDrive;
   if (DosPathText(path, count).size() >= kDirChars) return kDosPathNotFound;
-  std::string host = DosDriveHost(path.drive);
+  DosPlace walked;
+  walked.host = DosDriveHost(path.drive);
   for (size_t i = 0; i < count; ++i) {
-    std::string next;
-    const int error = FindEntry(host, path.parts[i], &next);
-    if (error == kDosFileNotFound) return kDosPathNotFound;
+    const int error = StepInto(&walked, path.parts[i]);
     if (error != kDosOk) return error;
-    struct stat st {};
-    if (stat(next.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kDosPathNotFound;
-    host = std::move(next);
   }
-  *host_dir = std::move(host);
+  *place = std::move(walked);
+  return kDosOk;
+}
+
+int DosWalkHostDirs(const DosPath& path, size_t count, std::string* host_dir) {
+  DosPlace place;
+  const int error = DosWalkDirs(path, count, &place);
+  if (error != kDosOk) return error;
+  if (place.pack != nullptr) return kDosPathNotFound;
+  *host_dir = std::move(place.host);
+  return kDosOk;
+}
+
+int DosLocate(const DosPath& path, DosLocated* located) {
+  *located = DosLocated{};
+  if (path.parts.empty()) {
+    located->directory = true;
+    const int error = DosWalkDirs(path, 0, &located->dir);
+    located->host_path = located->dir.host;
+    return error;
+  }
+  int error = DosWalkDirs(path, path.parts.size() - 1, &located->dir);
+  if (error != kDosOk) return error;
+  const DosPlace& dir = located->dir;
+  if (dir.pack != nullptr) {
+    const DosPackDir& pack_dir = dir.pack->dirs[static_cast<size_t>(dir.dir)];
+    const DosDirEntry* entry = pack_dir.table->Find(path.parts.back());
+    if (entry == nullptr) return kDosFileNotFound;
+    const int32_t target =
+        pack_dir.target[static_cast<size_t>(entry - pack_dir.table->entries.data())];
+    located->in_pack = true;
+    located->member = target;
+    located->directory = target < 0;
+    located->pack = target >= 0 && DosPacksEnabled() && DosPackName(entry->host_name);
+    located->host_path = DosHostJoin(dir.host, entry->host_name);
+    return kDosOk;
+  }
+  error = FindEntry(dir.host, path.parts.back(), &located->host_path);
+  if (error != kDosOk) return error;
+  struct stat st {};
+  if (stat(located->host_path.c_str(), &st) == 0) {
+    located->directory = S_ISDIR(st.st_mode);
+    const std::string_view name =
+        std::string_view(located->host_path).substr(located->host_path.rfind('/') + 1);
+    located->pack = S_ISREG(st.st_mode) && DosPacksEnabled() && DosPackName(name);
+  }
   return kDosOk;
 }
 
 int DosLocate(const DosPath& path, std::string* host_path) {
-  if (path.parts.empty()) return DosWalkDirs(path, 0, host_path);
-  std::string dir;
-  const int error = DosWalkDirs(path, path.parts.size() - 1, &dir);
-  if (error != kDosOk) return error;
-  return FindEntry(dir, path.parts.back(), host_path);
+  DosLocated located;
+  const int error = DosLocate(path, &located);
+  if (error == kDosOk) *host_path = std::move(located.host_path);
+  return error;
 }
