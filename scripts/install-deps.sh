@@ -17,10 +17,10 @@ RUN_PACKAGES="build-essential cmake pkg-config libxmp-dev libsdl2-dev fonts-pc l
 # manager through which the window goes full screen there; kitty (with Mesa's software
 # OpenGL) and xterm show the terminal's pictures under Xvfb, kitty in DejaVu Sans Mono at
 # 9 x 16 cells; shared-mime-info and desktop-file-utils check the desktop entry and the
-# MIME types.
+# MIME types; strace counts the system calls of a program at rest.
 TEST_PACKAGES="libgtest-dev libbenchmark-dev tmux libasan8 libubsan1 valgrind xvfb xdotool
   libx11-dev openbox kitty xterm libgl1-mesa-dri fonts-dejavu-core shared-mime-info
-  desktop-file-utils"
+  desktop-file-utils strace"
 
 case "${1:-run}" in
   run) PACKAGES="$RUN_PACKAGES" ;;

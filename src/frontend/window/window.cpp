@@ -43,6 +43,13 @@ std::string SdlReason(const char* what) {
   return std::string(what) + ": " + Sdl.GetError();
 }
 
+// Host time, for the window's own waits: the program's clock may stand ahead of it.
+int64_t HostNowUs() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
 void SleepUs(int64_t duration_us) {
   if (duration_us <= 0) return;
   timespec pause = {static_cast<time_t>(duration_us / 1000000),
@@ -181,7 +188,7 @@ class WindowDisplay : public Display {
     }
     bool queued = TakeEvents();
     if (queued || timeout_us <= 0) return queued;
-    const int64_t start_us = ClockNowUs();
+    const int64_t start_us = HostNowUs();
     const int64_t wait_ms = timeout_us / 1000;
     SDL_Event event;
     if (wait_ms > 0 && Sdl.WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0) {
@@ -190,7 +197,7 @@ class WindowDisplay : public Display {
       if (queued) return true;
     }
     // SDL waits in whole milliseconds; the rest of the wait is slept.
-    SleepUs(timeout_us - (ClockNowUs() - start_us));
+    SleepUs(timeout_us - (HostNowUs() - start_us));
     return TakeEvents();
   }
 
