@@ -14,6 +14,7 @@
 #include "frontend/frame_renderer.h"
 #include "frontend/window/end_messages.h"
 #include "frontend/window/frame_texture.h"
+#include "frontend/window/gl_host.h"
 #include "frontend/window/sdl_video.h"
 #include "frontend/window/window_geometry.h"
 #include "frontend/window/window_keys.h"
@@ -101,16 +102,15 @@ class WindowDisplay : public Display {
     // No vertical sync: frames follow the adapter's 70 Hz, not the monitor.
     Sdl.SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (!OpenWindow(geometry, error)) return false;
-    const char* asked_driver = Sdl.GetHint(SDL_HINT_RENDER_DRIVER);
-    if ((asked_driver == nullptr || *asked_driver == '\0') && DrawsWithSoftwareGl()) {
-      // A GL rasteriser on the CPU costs many times what copying the frame to the window
-      // directly does: start again with SDL's own software drawing, framebuffer and all.
+    if (!RendererAsked() && DrawsWithSoftwareGl()) {
+      // The host did not tell (a GPU, but a server that lets it draw nothing, as far as
+      // could be seen): the GL renderer found a rasteriser on the CPU after all. Start
+      // again with SDL's own software drawing.
       Sdl.DestroyRenderer(renderer_);
       Sdl.DestroyWindow(window_);
       renderer_ = nullptr;
       window_ = nullptr;
-      Sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      Sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      DrawInSoftware();
       if (!OpenWindow(geometry, error)) return false;
     }
     // Whole-number scaling keeps every dot square and sharp.
@@ -139,6 +139,10 @@ class WindowDisplay : public Display {
       *error = SdlReason("cannot open the window");
       return false;
     }
+    // Where OpenGL can only be a rasteriser on the CPU, it is never loaded: copying the
+    // frame to the window directly costs a fraction of its time, and its libraries would
+    // stay mapped for the whole run.
+    if (!RendererAsked() && OpenGlRunsOnCpu(DescribeGlHost(window_))) DrawInSoftware();
     renderer_ = Sdl.CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) renderer_ = Sdl.CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
@@ -146,6 +150,18 @@ class WindowDisplay : public Display {
       return false;
     }
     return true;
+  }
+
+  // The user chose SDL's renderer (SDL_RENDER_DRIVER): it is taken as it is.
+  static bool RendererAsked() {
+    const char* asked_driver = Sdl.GetHint(SDL_HINT_RENDER_DRIVER);
+    return asked_driver != nullptr && *asked_driver != '\0';
+  }
+
+  // SDL's own software drawing, into the window's framebuffer without OpenGL behind it.
+  static void DrawInSoftware() {
+    Sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
   }
 
   // True when the renderer draws through OpenGL and the GL itself runs on the CPU (Mesa's
