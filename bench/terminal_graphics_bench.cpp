@@ -3,6 +3,7 @@
 // picture of one screen. The counters give the bytes each sends to the terminal.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -12,8 +13,10 @@
 #include "frontend/frame_renderer.h"
 #include "frontend/terminal/kitty_renderer.h"
 #include "frontend/terminal/sixel_renderer.h"
+#include "platform/bios.h"
 #include "platform/text_page.h"
 #include "platform/vga.h"
+#include "screen/palette.h"
 
 namespace {
 
@@ -93,6 +96,47 @@ void BM_KittyPlacement(benchmark::State& state) {
   state.counters["tty_bytes"] = static_cast<double>(bytes);
 }
 BENCHMARK(BM_KittyPlacement)->Unit(benchmark::kMicrosecond);
+
+// A fade-in as the viewer runs it: the screen before it shown, the art drawn as the fade
+// starts, the colours saved, cyan preset and 32 steps back. Counters: the bytes of the
+// whole fade, of the art's screen at rest on its own (the floor: the picture once), and the
+// largest of the steps after the first.
+void BM_KittyFadeIn(benchmark::State& state) {
+  static DenseMemory memory;
+  static DenseMemory before;
+  for (size_t i = 0; i < sizeof before.bytes; i += 2) before.bytes[i] = static_cast<uint8_t>(' ');
+  size_t fade_bytes = 0, step_bytes_max = 0, picture_bytes = 0;
+  for (auto _ : state) {
+    KittyRenderer alone({80, 25});
+    std::string out;
+    alone.Render(ViewOf(memory, 0, 0, 0), &out);
+    picture_bytes = out.size();
+
+    KittyRenderer renderer({80, 25});
+    BiosSetVideoMode(3);  // the registers and the ROM font
+    Vga.crtc[kCrtcCursorStart] = 0x20;
+    std::memcpy(TextPage, before.bytes, sizeof before.bytes);
+    out.clear();
+    renderer.Render(CaptureCellView(0), &out);
+    SaveTextPalette(SavedPalette);
+    PresetFadeCyan();
+    std::memcpy(TextPage, memory.bytes, sizeof memory.bytes);
+    ComputeFadeIncrement();
+    fade_bytes = 0;
+    step_bytes_max = 0;
+    for (int step = 1; step <= 32; ++step) {
+      FadeStep();
+      out.clear();
+      renderer.Render(CaptureCellView(step * 25000), &out);
+      fade_bytes += out.size();
+      if (step > 1) step_bytes_max = std::max(step_bytes_max, out.size());
+    }
+  }
+  state.counters["fade_bytes"] = static_cast<double>(fade_bytes);
+  state.counters["picture_bytes"] = static_cast<double>(picture_bytes);
+  state.counters["step_bytes_max"] = static_cast<double>(step_bytes_max);
+}
+BENCHMARK(BM_KittyFadeIn)->Unit(benchmark::kMillisecond);
 
 // One sixel picture of the screen, for cells of 9 x 16 and of 10 x 20 pixels.
 void BM_SixelScreen(benchmark::State& state) {

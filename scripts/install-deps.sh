@@ -19,8 +19,8 @@ RUN_PACKAGES="build-essential cmake pkg-config libxmp-dev libsdl2-dev fonts-pc l
 # OpenGL) and xterm show the terminal's pictures under Xvfb, kitty in DejaVu Sans Mono at
 # 9 x 16 cells; shared-mime-info and desktop-file-utils check the desktop entry and the
 # MIME types; chromium (headless) shows the web page export beside the PNG export; Info-ZIP's
-# zip and libarchive-tools (bsdtar, for 7-Zip) make the packs of the pack tests, and strace
-# shows that browsing a pack opens nothing for writing.
+# zip and libarchive-tools (bsdtar, for 7-Zip) make the packs of the pack tests; strace shows
+# that browsing a pack opens nothing for writing and counts the system calls at rest.
 TEST_PACKAGES="libgtest-dev libbenchmark-dev tmux libasan8 libubsan1 valgrind xvfb xdotool
   libx11-dev openbox kitty xterm libgl1-mesa-dri fonts-dejavu-core shared-mime-info
   desktop-file-utils chromium zip libarchive-tools strace"

@@ -1,14 +1,16 @@
 // A small model of a terminal that speaks the kitty graphics protocol, for the kitty
 // renderer's tests: it keeps the images the renderer transmits (PNG payloads in chunks,
-// decoded with libpng) and the placements it makes, follows the cursor moves and screen
-// clears among them, and checks each command against the rules of the protocol as it
-// goes (chunk sizes, keys of continuation chunks, replies suppressed). Anything it does
-// not know fails the test.
+// decoded with libpng, or raw RGBA pixels) and the placements it makes, with their
+// z-index, follows the cursor moves and screen clears among them, and checks each command
+// against the rules of the protocol as it goes (chunk sizes, keys of continuation chunks,
+// replies suppressed). Anything it does not know fails the test. Composite() shows what
+// the screen shows: the placements from the lowest z-index up, each blended by its alpha.
 #pragma once
 
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -19,7 +21,8 @@
 struct ModelImage {
   int width_px = 0;
   int height_px = 0;
-  std::vector<uint8_t> rgb;  // width_px * height_px * 3
+  std::vector<uint8_t> rgb;    // width_px * height_px * 3
+  std::vector<uint8_t> alpha;  // width_px * height_px, or empty: opaque
 };
 
 struct ModelPlacement {
@@ -27,6 +30,7 @@ struct ModelPlacement {
   int column = 0;
   int x_px = 0, y_px = 0, width_px = 0, height_px = 0;  // the source rectangle
   int columns = 0, rows = 0;                            // cells it is stretched over
+  int z = 0;                                            // higher lies above
 };
 
 class KittyModel {
@@ -74,6 +78,37 @@ class KittyModel {
         ++i;
       }
     }
+  }
+
+  // The screen's picture of width_px x height_px (RGB) where the placements over the cells
+  // of the 80 x 25 screen stand: each stretched over it, nearest pixel, from the lowest
+  // z-index up, blended by its alpha over black.
+  std::vector<uint8_t> Composite(int width_px, int height_px) const {
+    std::vector<uint8_t> rgb(static_cast<size_t>(width_px) * static_cast<size_t>(height_px) * 3, 0);
+    std::vector<std::pair<std::pair<uint32_t, uint32_t>, ModelPlacement>> order(placements.begin(),
+                                                                               placements.end());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.second.z < b.second.z; });
+    for (const auto& [key, p] : order) {
+      const ModelImage& image = images.at(key.first);
+      std::vector<size_t> source_x(static_cast<size_t>(width_px));
+      for (int x = 0; x < width_px; ++x)
+        source_x[static_cast<size_t>(x)] = static_cast<size_t>(p.x_px + x * p.width_px / width_px);
+      for (int y = 0; y < height_px; ++y) {
+        const size_t row = static_cast<size_t>(p.y_px + y * p.height_px / height_px) *
+                           static_cast<size_t>(image.width_px);
+        uint8_t* out = &rgb[static_cast<size_t>(y) * static_cast<size_t>(width_px) * 3];
+        for (int x = 0; x < width_px; ++x, out += 3) {
+          const size_t source = row + source_x[static_cast<size_t>(x)];
+          const int alpha = image.alpha.empty() ? 255 : image.alpha[source];
+          // Rounded to the nearest: (a * over + (255 - a) * under) / 255.
+          for (int ch = 0; ch < 3; ++ch)
+            out[ch] = static_cast<uint8_t>(
+                (alpha * image.rgb[source * 3 + static_cast<size_t>(ch)] + (255 - alpha) * out[ch] + 127) / 255);
+        }
+      }
+    }
+    return rgb;
   }
 
   std::string text;  // what was printed as text since the last clear
@@ -174,30 +209,27 @@ class KittyModel {
     if (!keys.count("a") && keys.count("m") && payload.empty()) return;  // ends no transmission
     const std::string action = keys.count("a") ? keys.at("a") : "t";
     EXPECT_EQ(Int(keys, "q", 0), 2) << "replies must be suppressed: " << control;
-    if (action == "t") {
-      EXPECT_EQ(Int(keys, "f", 32), 100) << "PNG";
+    if (action == "t" || action == "T") {
+      // A PNG, or raw RGBA pixels of the size given (s x v).
+      load_format_ = Int(keys, "f", 32);
+      EXPECT_TRUE(load_format_ == 100 || load_format_ == 32) << control;
+      if (load_format_ == 32) {
+        EXPECT_GT(Int(keys, "s", 0), 0) << "RGBA without a width";
+        EXPECT_GT(Int(keys, "v", 0), 0) << "RGBA without a height";
+      }
+      load_width_ = Int(keys, "s", 0);
+      load_height_ = Int(keys, "v", 0);
       EXPECT_EQ(keys.count("t") ? keys.at("t") : "d", "d");
       load_id_ = static_cast<uint32_t>(Int(keys, "i", 0));
       EXPECT_NE(load_id_, 0u);
       load_data_.clear();
+      // a=T places the image once it has arrived.
+      place_after_load_ = action == "T";
+      load_keys_ = keys;
       loading = true;
       Chunk(payload, Int(keys, "m", 0) == 1);
     } else if (action == "p") {
-      const auto id = static_cast<uint32_t>(Int(keys, "i", 0));
-      ASSERT_EQ(images.count(id), 1u) << "placement of an image the terminal does not have";
-      EXPECT_EQ(Int(keys, "C", 0), 1) << "the cursor must stay";
-      ModelPlacement p;
-      p.row = cursor_row;
-      p.column = cursor_column;
-      p.x_px = Int(keys, "x", 0);
-      p.y_px = Int(keys, "y", 0);
-      p.width_px = Int(keys, "w", images[id].width_px);
-      p.height_px = Int(keys, "h", images[id].height_px);
-      p.columns = Int(keys, "c", 0);
-      p.rows = Int(keys, "r", 0);
-      EXPECT_LE(p.x_px + p.width_px, images[id].width_px);
-      EXPECT_LE(p.y_px + p.height_px, images[id].height_px) << "source rectangle below the image";
-      placements[{id, static_cast<uint32_t>(Int(keys, "p", 0))}] = p;
+      Place(static_cast<uint32_t>(Int(keys, "i", 0)), keys);
     } else if (action == "d") {
       const std::string what = keys.count("d") ? keys.at("d") : "a";
       const auto id = static_cast<uint32_t>(Int(keys, "i", 0));
@@ -216,12 +248,49 @@ class KittyModel {
     }
   }
 
+  void Place(uint32_t id, const std::map<std::string, std::string>& keys) {
+    ASSERT_EQ(images.count(id), 1u) << "placement of an image the terminal does not have";
+    EXPECT_EQ(Int(keys, "C", 0), 1) << "the cursor must stay";
+    ModelPlacement p;
+    p.row = cursor_row;
+    p.column = cursor_column;
+    p.x_px = Int(keys, "x", 0);
+    p.y_px = Int(keys, "y", 0);
+    p.width_px = Int(keys, "w", images[id].width_px);
+    p.height_px = Int(keys, "h", images[id].height_px);
+    p.columns = Int(keys, "c", 0);
+    p.rows = Int(keys, "r", 0);
+    p.z = Int(keys, "z", 0);
+    EXPECT_LE(p.x_px + p.width_px, images[id].width_px);
+    EXPECT_LE(p.y_px + p.height_px, images[id].height_px) << "source rectangle below the image";
+    placements[{id, static_cast<uint32_t>(Int(keys, "p", 0))}] = p;
+  }
+
   void Chunk(const std::string& payload, bool more) {
     if (more) EXPECT_EQ(payload.size() % 4, 0u) << "chunks but the last are whole base64 groups";
     load_data_ += payload;
     if (more) return;
     loading = false;
     if (load_data_.empty()) return;  // an empty last chunk ends nothing
+    if (load_format_ == 32) {
+      const std::string pixels = Base64Decode(load_data_);
+      const size_t count = static_cast<size_t>(load_width_) * static_cast<size_t>(load_height_);
+      if (pixels.size() != count * 4) {
+        ++failed_loads;
+        return;
+      }
+      ModelImage decoded;
+      decoded.width_px = load_width_;
+      decoded.height_px = load_height_;
+      for (size_t i = 0; i < count; ++i) {
+        decoded.rgb.insert(decoded.rgb.end(), pixels.begin() + static_cast<long>(i * 4),
+                           pixels.begin() + static_cast<long>(i * 4 + 3));
+        decoded.alpha.push_back(static_cast<uint8_t>(pixels[i * 4 + 3]));
+      }
+      images[load_id_] = std::move(decoded);
+      if (place_after_load_) Place(load_id_, load_keys_);
+      return;
+    }
     const std::string png = Base64Decode(load_data_);
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -240,8 +309,13 @@ class KittyModel {
       return;
     }
     images[load_id_] = std::move(decoded);
+    if (place_after_load_) Place(load_id_, load_keys_);
   }
 
   uint32_t load_id_ = 0;
   std::string load_data_;
+  int load_format_ = 100;
+  int load_width_ = 0, load_height_ = 0;
+  bool place_after_load_ = false;
+  std::map<std::string, std::string> load_keys_;
 };

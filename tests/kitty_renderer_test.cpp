@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <string>
@@ -13,8 +15,10 @@
 
 #include "frontend/frame_renderer.h"
 #include "kitty_model.h"
+#include "platform/bios.h"
 #include "platform/text_page.h"
 #include "platform/vga.h"
+#include "screen/palette.h"
 
 namespace {
 
@@ -97,9 +101,12 @@ std::vector<uint8_t> Shown(const KittyModel& model, int origin_row, int origin_c
 std::vector<uint8_t> Expected(const CellView& view) {
   FrameImage frame;
   RenderCellView(view, &frame);
-  std::vector<uint8_t> rgb;
-  for (uint8_t colour : frame.pixels)
-    rgb.insert(rgb.end(), frame.palette_rgb[colour], frame.palette_rgb[colour] + 3);
+  std::vector<uint8_t> rgb(frame.pixels.size() * 3);
+  uint8_t* out = rgb.data();
+  for (uint8_t colour : frame.pixels) {
+    std::memcpy(out, frame.palette_rgb[colour], 3);
+    out += 3;
+  }
   return rgb;
 }
 
@@ -216,6 +223,124 @@ TEST(KittyRenderer, EachFrameShowsThePictureAndMovesCostAPlacement) {
     page_image = page_image || image.height_px >= kContentRows * 16;
   }
   EXPECT_FALSE(page_image) << "at rest only a screen is kept";
+}
+
+// The largest difference of a channel between two RGB pictures of one size.
+int LargestDifference(const std::vector<uint8_t>& a, const std::vector<uint8_t>& b) {
+  if (a.size() != b.size()) return 256;
+  int largest = 0;
+  for (size_t i = 0; i < a.size(); ++i) largest = std::max(largest, std::abs(a[i] - b[i]));
+  return largest;
+}
+
+// One DAC step on the 0..255 scale a terminal composes in (255 / 63, a little over 4).
+constexpr int kOneDacStep = 4;
+
+// A fade, as the program runs it on the adapter (its colours saved, a flat colour preset,
+// 32 steps back): each step the terminal shows is the picture the headless dump holds at
+// that step, within one DAC step, and after the first step it costs an overlay's opacity,
+// never the picture again. Any other change of the colours goes out as pixels.
+TEST(KittyRenderer, AFadeIsAnOverlayOverThePictureWithinOneDacStep) {
+  struct {
+    const char* what;
+    void (*preset)();
+    bool new_cells;  // the page is drawn anew as the fade starts, as the viewer does
+  } kCases[] = {
+      {"from white, over the same cells", PresetFadeWhite, false},
+      {"from blue, over cells drawn as it starts", PresetFadeBlue, true},
+      {"from cyan, over cells drawn as it starts", PresetFadeCyan, true},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Page page;
+    BiosSetVideoMode(3);  // the registers and the ROM font
+    Vga.crtc[kCrtcCursorStart] = 0x20;  // no cursor
+    std::memcpy(TextPage, page.memory, sizeof page.memory);
+    KittyRenderer renderer({80, 25});
+    KittyModel model;
+    int64_t time_us = 0;
+    std::string out;
+    renderer.Render(CaptureCellView(time_us), &out);
+    model.Apply(out);
+
+    SaveTextPalette(SavedPalette);
+    c.preset();
+    if (c.new_cells)
+      for (int row = 0; row < 25; ++row) page.Cell(row, row)[0] = '*';
+    std::memcpy(TextPage, page.memory, sizeof page.memory);
+    ComputeFadeIncrement();
+    for (int step = 1; step <= 32; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      FadeStep();
+      time_us += 25000;
+      const CellView view = CaptureCellView(time_us);
+      out.clear();
+      renderer.Render(view, &out);
+      model.Apply(out);
+      EXPECT_LE(LargestDifference(model.Composite(720, 400), Expected(view)), kOneDacStep);
+      EXPECT_LE(model.images.size(), 3u) << "two images and the overlay at most";
+      const bool picture_sent = out.find("f=100") != std::string::npos;
+      if (step == 1) {
+        EXPECT_EQ(picture_sent, c.new_cells) << "new cells are drawn in the picture's colours";
+      } else {
+        EXPECT_FALSE(picture_sent);
+        EXPECT_LE(out.size(), 200u) << out;
+      }
+    }
+    // At its end the DAC holds the picture's own colours: the overlay is gone, and the
+    // picture is the dump's, pixel for pixel.
+    EXPECT_EQ(model.placements.size(), 1u);
+    EXPECT_EQ(DifferentPixels(Shown(model, 0, 0), Expected(CaptureCellView(time_us))), 0u);
+  }
+}
+
+TEST(KittyRenderer, AChangeOfColoursThatIsNoFadeGoesOutAsPixels) {
+  struct {
+    const char* what;
+    void (*change)(int step);
+  } kCases[] = {
+      {"one colour changes", [](int step) {
+         PortOut(kPortDacWriteIndex, ColorToDac[4]);
+         for (int ch = 0; ch < 3; ++ch) PortOut(kPortDacData, static_cast<uint8_t>(step * 7 % 64));
+       }},
+      {"fifteen colours fade, white stays", [](int) {
+         FadeStep();
+         PortOut(kPortDacWriteIndex, ColorToDac[15]);
+         for (int ch = 0; ch < 3; ++ch) PortOut(kPortDacData, 63);
+       }},
+      {"each colour darker by the same amount", [](int step) {
+         for (int i = 0; i < 16; ++i) {
+           PortOut(kPortDacWriteIndex, ColorToDac[i]);
+           for (int ch = 0; ch < 3; ++ch)
+             PortOut(kPortDacData, static_cast<uint8_t>(std::max(0, static_cast<int>(SavedPalette.rgb[i][ch]) - 3 * step)));
+         }
+       }},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Page page;
+    BiosSetVideoMode(3);  // the registers and the ROM font
+    Vga.crtc[kCrtcCursorStart] = 0x20;
+    std::memcpy(TextPage, page.memory, sizeof page.memory);
+    KittyRenderer renderer({80, 25});
+    KittyModel model;
+    std::string out;
+    renderer.Render(CaptureCellView(0), &out);
+    model.Apply(out);
+    SaveTextPalette(SavedPalette);
+    PresetFadeCyan();
+    ComputeFadeIncrement();
+    for (int step = 1; step <= 8; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      c.change(step);
+      const CellView view = CaptureCellView(step * 25000);
+      out.clear();
+      renderer.Render(view, &out);
+      model.Apply(out);
+      EXPECT_NE(out.find("f=100"), std::string::npos) << "the picture is sent";
+      EXPECT_EQ(DifferentPixels(Shown(model, 0, 0), Expected(view)), 0u);
+    }
+  }
 }
 
 TEST(KittyRenderer, ALongBrowseKeepsAtMostTwoImages) {

@@ -1,5 +1,6 @@
 // The emulated PC: adapter ports, retrace timing, console and keyboard.
 #include <gtest/gtest.h>
+#include <time.h>
 
 #include <cstring>
 #include <string>
@@ -8,8 +9,10 @@
 #include "platform/bios.h"
 #include "platform/clock.h"
 #include "platform/console.h"
+#include "platform/display.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
+#include "platform/machine.h"
 #include "platform/text_page.h"
 #include "platform/vga.h"
 #include "platform/vga_timing.h"
@@ -183,6 +186,79 @@ TEST_F(PlatformTest, KeyTestWithoutAKeyLetsOneMillisecondPass) {
   EXPECT_EQ(ReadKey(), 0);
   EXPECT_EQ(ReadKey(), kScanPgDn);
   EXPECT_TRUE(KeyboardEmpty());
+}
+
+// A display on the real clock that counts what the clock asks of it: the frames it is
+// told to present, and its looks at host input, each of which waits as a real one would.
+class CountingDisplay : public Display {
+ public:
+  void Present(int64_t time_us) override { presented.push_back(time_us); }
+  bool PollInput(int64_t timeout_us) override {
+    ++looks;
+    if (timeout_us > 0) {
+      timespec pause = {static_cast<time_t>(timeout_us / 1000000),
+                        static_cast<long>(timeout_us % 1000000 * 1000)};
+      nanosleep(&pause, nullptr);
+    }
+    return false;
+  }
+  void Close(int) override {}
+
+  std::vector<int64_t> presented;
+  int looks = 0;
+};
+
+// The real clock, counted (no timing asserted: a slow machine only adds looks and frames
+// where the counts allow them).
+class RealClockTest : public PlatformTest {
+ protected:
+  void SetUp() override {
+    PlatformTest::SetUp();
+    PowerOn(3);
+    SetDisplay(&display);
+    ClockUseVirtual(false);
+  }
+  void TearDown() override {
+    SetDisplay(nullptr);
+    ClockUseVirtual(true);
+  }
+  CountingDisplay display;
+};
+
+TEST_F(RealClockTest, TheFirstWaitShowsTheFirstFrameAtOnce) {
+  // The first picture is ready when the program first waits: it is not held back until the
+  // first frame's place in the timeline, 14 ms into the run.
+  ClockSleepUs(200);
+  ASSERT_FALSE(display.presented.empty());
+  EXPECT_EQ(display.presented.front(), FrameStartUs(1));
+  EXPECT_GE(ClockNowUs(), FrameStartUs(1));
+  // The frames after it keep their places.
+  ClockSleepUntilUs(FrameStartUs(3));
+  EXPECT_EQ(display.presented.back(), FrameStartUs(3));
+}
+
+TEST_F(RealClockTest, ALoopOfKeyTestsLooksAtTheHostOnceAFrame) {
+  while (display.presented.size() < 5) EXPECT_FALSE(KeyPressed());
+  // A look at each frame start and one or two more; a look at every key test would be
+  // dozens a frame.
+  EXPECT_LE(display.looks, static_cast<int>(display.presented.size()) + 3);
+}
+
+TEST_F(RealClockTest, AFrameOfRetraceWaitsAndAKeyTestStopsTheHostOnce) {
+  // The scroll loop at rest: the retrace, the preset row scan in it, its end, a key test.
+  ClockSleepUs(0);
+  const size_t first = display.presented.size();
+  int frames = 0;
+  while (display.presented.size() < first + 8) {
+    BusyWaitRetrace();
+    BusyWaitRetraceEnd();
+    EXPECT_FALSE(KeyPressed());
+    ++frames;
+  }
+  EXPECT_GE(frames, 7);
+  // The wait for the retrace stops the host; its end and the key test's millisecond run
+  // ahead, and the key test does not ask the host again so soon after it looked.
+  EXPECT_LE(display.looks, 2 * frames + 2);
 }
 
 TEST_F(PlatformTest, KeyboardBufferHoldsFifteenKeysAndDropsTheRest) {

@@ -24,12 +24,19 @@ TEST(TerminalSlowLink, FramesAreSkippedWhileTheTerminalTakesNothing) {
   TempTree tree;
   tree.Write("VekVIEW.EXB", "");
   tree.Write("VekVIEW.INI", "[SOUND]\r\nSOUNDCARD=8\r\n");
-  // 60 rows of varied blocks: its picture is far larger than what a pseudo-terminal holds.
+  // 60 rows of glyphs and colours that follow no pattern: the picture of its display memory
+  // (sent as the view starts to move) is far larger than what a pseudo-terminal holds. (A
+  // fade no longer fills it: its steps cost an overlay each.)
   std::string art;
+  uint32_t noise = 12345;
   for (int line = 1; line <= 60; ++line) {
-    art += "\x1b[0;" + std::to_string(31 + line % 7) + ";" + std::to_string(40 + line % 8) + "m";
-    for (int i = 0; i < 79; ++i) art += static_cast<char>(0xB0 + (line * 7 + i * i) % 4);
-    art += "\r\n";
+    for (int i = 0; i < 79; ++i) {
+      noise = noise * 1103515245u + 12345u;
+      art += "\x1b[" + std::to_string(30 + (noise >> 16) % 8) + ";" +
+             std::to_string(40 + (noise >> 20) % 8) + "m";
+      art += static_cast<char>(0x80 + (noise >> 24) % 0x7F);
+    }
+    art += "\x1b[0m\r\n";
   }
   tree.Write("TALL.ANS", art);
   const std::string frames = tree.Path("frames.jsonl");

@@ -301,6 +301,61 @@ TEST_P(TerminalTmux, WithoutAudioTheShippedSettingsGoOnInSilenceUnlessTheCardIsR
   EXPECT_EQ(required.find("going on without music"), std::string::npos) << required;
 }
 
+bool HaveStrace() {
+  return std::system("command -v strace >/dev/null 2>&1") == 0;
+}
+
+// The system calls a process makes in the given time, as strace counts them; -1 when it
+// could not count.
+double SystemCallsPerSecond(pid_t pid, int seconds) {
+  TempTree out;
+  const std::string summary = out.Path("calls");
+  const std::string command = "timeout -s INT " + std::to_string(seconds) + " strace -c -f -p " +
+                              std::to_string(pid) + " -o " + summary + " >/dev/null 2>&1";
+  if (std::system(command.c_str()) == -1) return -1;
+  // The last line: "100.00  seconds  usecs/call  calls  [errors]  total".
+  std::stringstream lines(ReadHostFile(summary));
+  std::string line, total;
+  while (std::getline(lines, line))
+    if (line.find(" total") != std::string::npos) total = line;
+  std::stringstream fields(total);
+  std::string percent, time_s, per_call, calls;
+  if (!(fields >> percent >> time_s >> per_call >> calls)) return -1;
+  return std::atof(calls.c_str()) / seconds;
+}
+
+// With nothing moving and no key coming, the program sleeps until the next frame start
+// or a key: about 70 system calls a second (it made 1,500 and more, the start menu many
+// thousands). The bound leaves room for a loaded machine; bench/rest_syscalls.sh measures.
+TEST_P(TerminalTmux, AtRestFewSystemCallsAreMade) {
+  if (!HaveStrace()) GTEST_SKIP() << "strace is not installed";
+  struct {
+    const char* what;
+    std::string ini;
+    std::string args;
+    std::string shown;  // on the screen once the program rests
+  } kCases[] = {
+      {"the view of tall art, its scroll loop at rest", kIni, "ART.ANS", "TERMINAL ART TOP"},
+      {"the start menu", "[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\n", "",
+       "Please choose here and now your directory to start:"},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.what);
+    Tmux tmux(100, 30);
+    ArtRun run(c.ini, c.args);
+    tmux.Type("sh " + run.script + "; echo EXIT=$?");
+    ASSERT_TRUE(tmux.WaitForText(c.shown)) << tmux.Screen();
+    // The fade-in, and for the art its intro run down and back up.
+    std::this_thread::sleep_for(std::chrono::milliseconds(4000));
+    ASSERT_TRUE(tmux.WaitForText(c.shown)) << tmux.Screen();
+    const double calls = SystemCallsPerSecond(run.Pid(), 2);
+    ASSERT_GE(calls, 0) << "strace could not count";
+    RecordProperty("calls_per_second", std::to_string(calls));
+    EXPECT_LE(calls, 400) << "system calls a second at rest";
+    std::printf("%s: %.0f system calls a second\n", c.what, calls);
+  }
+}
+
 TEST_P(TerminalTmux, TooSmallAtStartEndsWithOneLine) {
   Tmux tmux(70, 20);
   ArtRun run;

@@ -48,6 +48,13 @@ TEST_F(WindowXvfb, ShowsScrollsMatchesItsDumpAndClosesCleanly) {
   const std::vector<uint8_t> resting = server_.Screenshot(window, &width, &height);
   EXPECT_EQ(width, 720);  // 1024 x 768 leaves room for scale 1 only
   EXPECT_EQ(height, 400);
+  // Xvfb lets no client draw on a GPU: the window draws in software from the start, and
+  // nothing of OpenGL was ever loaded (it stayed mapped, tens of MB, when a GL renderer was
+  // opened to find that out).
+  const std::string maps = ReadHostFile("/proc/" + std::to_string(program.pid()) + "/maps");
+  ASSERT_FALSE(maps.empty());
+  for (const char* library : {"libGL", "libEGL", "libLLVM", "_dri.so", "libgallium"})
+    EXPECT_EQ(maps.find(library), std::string::npos) << library << " is mapped";
 
   const std::string log_before = ReadHostFile(frames);
   const size_t lines_before = log_before.size();

@@ -67,6 +67,7 @@ class Program {
   void Signal(int sig) const;
   // Whether the program that ended died by a signal.
   bool Signaled() const { return signaled_; }
+  pid_t pid() const { return pid_; }
 
   std::string Out() const;
   std::string Err() const;

@@ -35,6 +35,26 @@ bool FetchFromHost() {
   return arrived && count > 0;
 }
 
+// The clock's count of waits after the last key test that found no key: a test that finds
+// it unchanged belongs to a loop that does nothing but test the keyboard.
+int64_t waits_after_miss = -1;
+
+// A key test found no key: 1 ms passes. On the real clock that millisecond does not stop
+// the host (the clock runs ahead, and the program's next wait catches up), except in a loop
+// of nothing but key tests, which sleeps until a key comes or the next frame starts: the
+// picture can change no sooner, so a key is taken within a frame and the loop does not
+// keep the host awake.
+void LetKeyTestTimePass() {
+  if (ClockIsVirtual()) {
+    ClockWaitInputUntilUs(ClockNowUs() + 1000);
+  } else if (ClockWaitCount() == waits_after_miss) {
+    ClockWaitInputUntilUs(ClockNextFrameStartUs());
+  } else {
+    ClockPassUntilUs(ClockNowUs() + 1000);
+  }
+  waits_after_miss = ClockWaitCount();
+}
+
 // The program waits for a key and none will ever come.
 void EndIfInputEnded() {
   if (count == 0 && DisplayInputEnded()) EndProcess(kExitInputEnded);
@@ -46,7 +66,7 @@ bool KeyPressed() {
   ProcessActOnEndRequest();
   if (count > 0 || FetchFromHost()) return true;
   EndIfInputEnded();
-  ClockWaitInputUntilUs(ClockNowUs() + 1000);
+  LetKeyTestTimePass();
   ProcessActOnEndRequest();
   return count > 0;
 }

@@ -33,7 +33,8 @@ inline constexpr uint8_t kScanF12 = 134;
 inline constexpr int kKeyboardBufferKeys = 15;
 
 // True when a key is waiting. When none is, 1 ms passes on the clock, so polling loops
-// neither burn a core nor freeze virtual time.
+// neither burn a core nor freeze virtual time. On the real clock a loop of nothing but key
+// tests waits for a key or the next frame start at each test.
 bool KeyPressed();
 // Waits for a key and takes its next byte.
 uint8_t ReadKey();

@@ -51,11 +51,13 @@ uint8_t ReadInputStatus() {
   // longer than any sequence of waits the program makes in a row, until the status next
   // changes and reports that change. The reads before that still see the phase as it is,
   // so a wait for the retrace that starts while one is in progress returns at once, and
-  // a wait for its end sleeps until it ends, as on the hardware.
+  // a wait for its end sleeps until it ends, as on the hardware. The sleep is the
+  // machine's own pacing: the real clock runs ahead through a short one (the end of the
+  // retrace) and stops the host for a long one.
   if (phase <= Vga.last_status_phase) {
     if (++Vga.status_repeats >= kSpinReads) {
       phase = Vga.last_status_phase + 1;
-      ClockSleepUntilUs(PhaseStartUs(phase));
+      ClockPassUntilUs(PhaseStartUs(phase));
       Vga.status_repeats = 0;
     } else {
       phase = Vga.last_status_phase;

@@ -303,16 +303,21 @@ void HostTerminalSetLeaveExtra(const char* sequence) {
 }
 
 bool HostTerminalRead(std::string* bytes) {
-  char buf[256];
+  char buf[4096];
+  bool read_some = false;
   for (;;) {
     ssize_t n = read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
       bytes->append(buf, static_cast<size_t>(n));
+      read_some = true;
+      // A read that did not fill the buffer took all that had arrived.
+      if (static_cast<size_t>(n) < sizeof buf) return true;
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
     if (n < 0 && errno != EAGAIN) return false;
-    // Nothing more has arrived; at a hang-up poll says so.
+    if (read_some) return true;
+    // Nothing has arrived; at a hang-up poll says so.
     pollfd in = {STDIN_FILENO, POLLIN, 0};
     if (poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) &&
         !(in.revents & POLLIN))
@@ -321,12 +326,13 @@ bool HostTerminalRead(std::string* bytes) {
   }
 }
 
-bool HostTerminalWaitInput(int64_t wait_us) {
+bool HostTerminalWaitInput(int64_t wait_us, bool* readable) {
   if (wait_us < 0) wait_us = 0;
   timespec timeout = {static_cast<time_t>(wait_us / 1000000),
                       static_cast<long>(wait_us % 1000000 * 1000)};
   pollfd in = {STDIN_FILENO, POLLIN, 0};
   int n = ppoll(&in, 1, &timeout, nullptr);
+  if (readable != nullptr) *readable = n > 0 && (in.revents & POLLIN) != 0;
   if (n > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) && !(in.revents & POLLIN))
     return false;
   return true;

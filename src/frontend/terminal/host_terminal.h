@@ -45,9 +45,10 @@ void HostTerminalSetLeaveExtra(const char* sequence);
 // Reads what has arrived on standard input without waiting. False when the terminal
 // has hung up.
 bool HostTerminalRead(std::string* bytes);
-// Waits until input arrives, a signal comes or wait_us passes. False when the terminal
-// has hung up.
-bool HostTerminalWaitInput(int64_t wait_us);
+// Waits until input arrives, a signal comes or wait_us passes (0: only looks), in one
+// system call. False when the terminal has hung up; *readable (when given) tells whether
+// input is there to read.
+bool HostTerminalWaitInput(int64_t wait_us, bool* readable = nullptr);
 
 // Host time for the escape key timeout, in microseconds.
 int64_t HostTerminalNowUs();

@@ -1,12 +1,15 @@
 #include "frontend/terminal/kitty_renderer.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "frontend/frame_renderer.h"
 #include "frontend/png_image.h"
 #include "frontend/terminal/picture_bytes.h"
 #include "platform/text_page.h"
+#include "platform/vga.h"
 
 namespace {
 
@@ -57,6 +60,63 @@ bool SameSetUp(const CellView& picture, int cell_width_px, int cell_height_px, i
          picture.row_width_cells == row_width_cells && picture.font_generation == font_generation &&
          picture.font_a == font_a && picture.font_b == font_b &&
          picture.blink_enabled == blink_enabled && picture.line_graphics == line_graphics;
+}
+
+// The image of a fade step's overlay: one pixel, stretched over the screen above the
+// picture.
+constexpr uint32_t kOverlayId = 3;
+// How far, on the 0..255 scale, a colour the terminal composes from the overlay may lie
+// from the DAC's: a DAC step is about 4 of them, and the terminal's own rounding may add 1.
+constexpr int kFadeTolerance = 3;
+
+// The overlay that shows the colours `shown` (the DAC's, 0..63) over a picture drawn in
+// the colours `drawn`: true, with its colour and opacity, when each of the 16 is the same
+// blend of one colour with the colour it was drawn in, within kFadeTolerance as the
+// terminal composes it.
+bool FadeOverlay(const uint8_t drawn[16][3], const uint8_t shown[16][3], uint8_t rgba[4]) {
+  int under[16][3], over[16][3];
+  double mean_under[3] = {}, mean_over[3] = {};
+  for (int i = 0; i < 16; ++i)
+    for (int ch = 0; ch < 3; ++ch) {
+      under[i][ch] = DacToRgb8(drawn[i][ch]);
+      over[i][ch] = DacToRgb8(shown[i][ch]);
+      mean_under[ch] += under[i][ch] / 16.0;
+      mean_over[ch] += over[i][ch] / 16.0;
+    }
+  // The share of the picture that shows through: the spread of the colours shown against
+  // the spread of those drawn, by least squares.
+  double covariance = 0, variance = 0;
+  for (int i = 0; i < 16; ++i)
+    for (int ch = 0; ch < 3; ++ch) {
+      covariance += (over[i][ch] - mean_over[ch]) * (under[i][ch] - mean_under[ch]);
+      variance += (under[i][ch] - mean_under[ch]) * (under[i][ch] - mean_under[ch]);
+    }
+  if (variance == 0) return false;  // a picture of one colour says nothing of a blend
+  const int estimate = static_cast<int>(std::lround((1.0 - covariance / variance) * 255.0));
+  int best_error = 256;
+  uint8_t best[4] = {};
+  for (int alpha = estimate - 2; alpha <= estimate + 2; ++alpha) {
+    if (alpha < 1 || alpha > 255) continue;
+    int colour[3];
+    int error = 0;
+    for (int ch = 0; ch < 3; ++ch) {
+      long sum = 0;
+      for (int i = 0; i < 16; ++i) sum += 255L * over[i][ch] - (255L - alpha) * under[i][ch];
+      colour[ch] = std::clamp(static_cast<int>(std::lround(static_cast<double>(sum) / (16.0 * alpha))), 0, 255);
+      for (int i = 0; i < 16; ++i) {
+        const int composed = (alpha * colour[ch] + (255 - alpha) * under[i][ch] + 127) / 255;
+        error = std::max(error, std::abs(composed - over[i][ch]));
+      }
+    }
+    if (error < best_error) {
+      best_error = error;
+      for (int ch = 0; ch < 3; ++ch) best[ch] = static_cast<uint8_t>(colour[ch]);
+      best[3] = static_cast<uint8_t>(alpha);
+    }
+  }
+  if (best_error > kFadeTolerance) return false;
+  std::memcpy(rgba, best, sizeof best);
+  return true;
 }
 
 }  // namespace
@@ -285,9 +345,50 @@ void KittyRenderer::Place(const Image& image, const CellView& picture, int sourc
   *out += ",c=80,r=25,C=1,q=2\x1b\\";
 }
 
-void KittyRenderer::Render(const CellView& picture, std::string* out) {
+void KittyRenderer::ShowOverlay(const Overlay& wanted, std::string* out) {
+  if (wanted == overlay_) return;
+  if (overlay_.rgba[3] != 0) {
+    *out += "\x1b_Ga=d,d=I,i=";
+    AppendDecimal(out, kOverlayId);
+    *out += ",q=2\x1b\\";
+  }
+  overlay_ = wanted;
+  if (wanted.rgba[3] == 0) return;
+  // Above the picture (z-index 1), over the same 80 x 25 cells.
+  *out += "\x1b[";
+  AppendDecimal(out, ScreenOriginRow(size_) + 1);
+  *out += ';';
+  AppendDecimal(out, ScreenOriginColumn(size_) + 1);
+  *out += "H\x1b_Ga=T,f=32,s=1,v=1,i=";
+  AppendDecimal(out, kOverlayId);
+  *out += ",p=1,c=80,r=25,z=1,C=1,q=2;";
+  AppendBase64(wanted.rgba, sizeof wanted.rgba, out);
+  *out += "\x1b\\";
+}
+
+void KittyRenderer::Render(const CellView& view, std::string* out) {
+  // A fade step over the picture on the screen: the picture keeps its colours, and the
+  // overlay shows the step. New cells meanwhile are drawn in the picture's colours too.
+  // Before the first picture of a run, the screen showed the text mode in the colours the
+  // mode set gives: the first fade of a run fades from those.
+  uint8_t base[16][3];
+  if (placed_ >= 0) {
+    std::memcpy(base, images_[placed_].palette, sizeof base);
+  } else {
+    for (int i = 0; i < 16; ++i) VgaDefaultDacColor(kDefaultAttrPalette[i], base[i]);
+  }
+  Overlay overlay;
+  CellView faded;
+  const bool fading = ScreenFits(size_) && std::memcmp(base, view.palette, sizeof base) != 0 &&
+                      FadeOverlay(base, view.palette, overlay.rgba);
+  if (fading) {
+    faded = view;
+    std::memcpy(faded.palette, base, sizeof faded.palette);
+  }
+  const CellView& picture = fading ? faded : view;
   motion_.Note(picture);
-  const bool moving = motion_.StillFor_us(picture) < kMotionMemory_us;
+  // A fade is no motion: its new cells go out as one screen.
+  const bool moving = !fading && motion_.StillFor_us(picture) < kMotionMemory_us;
 
   if (!ScreenFits(size_)) {
     if (!message_shown_) {
@@ -297,6 +398,7 @@ void KittyRenderer::Render(const CellView& picture, std::string* out) {
       AppendTooSmallMessage(size_, out);
       message_shown_ = true;
       contents_known_ = false;
+      overlay_ = Overlay{};
     }
     return;
   }
@@ -308,7 +410,11 @@ void KittyRenderer::Render(const CellView& picture, std::string* out) {
     images_[0] = images_[1] = Image{};
     placed_ = -1;
     contents_known_ = true;
+    overlay_ = Overlay{};
   }
+  // The overlay first: a step shows at once, while the pixels of new cells may take a
+  // while to arrive; and a picture in other colours never shows under a fade's overlay.
+  ShowOverlay(overlay, out);
   int source_x_px = 0;
   int source_y_px = 0;
   int shown = -1;

@@ -6,6 +6,14 @@
 // cursor), and the image they replace is deleted, so the terminal keeps two at most: the
 // one shown, and while blinking cells or the cursor are shown, the same memory in the
 // other phase.
+//
+// A step of a fade moves all 16 colours of the picture shown the same part of the way
+// towards one colour (or back from it): the terminal composes it as that colour laid
+// over the picture at that opacity. So while the DAC's colours are such a blend of the
+// colours the picture was drawn in, the picture stays (new cells are drawn in its colours)
+// and a one-pixel image of the fade's colour, stretched over the screen above it, changes
+// its opacity a step at a time: a hundred bytes a step instead of the picture. Any other
+// change of the colours is sent as pixels.
 #pragma once
 
 #include <cstdint>
@@ -70,6 +78,13 @@ class KittyRenderer : public TerminalPicture {
   void Place(const Image& image, const CellView& picture, int source_x_px, int source_y_px,
              std::string* out);
   void Delete(Image* image, bool keep_data, std::string* out);
+  // The overlay of a fade step: the colour and opacity laid over the picture (opacity 0:
+  // none).
+  struct Overlay {
+    uint8_t rgba[4] = {};
+    bool operator==(const Overlay&) const = default;
+  };
+  void ShowOverlay(const Overlay& wanted, std::string* out);
 
   TerminalSize size_;
   bool contents_known_ = false;  // false: clear the terminal and its images first
@@ -83,4 +98,5 @@ class KittyRenderer : public TerminalPicture {
   // The image sent for new pixels is the whole display memory while the view moves, one
   // screen while it rests.
   ViewMotion motion_;
+  Overlay overlay_;  // what the terminal shows over the picture
 };

@@ -77,39 +77,39 @@ class TerminalDisplay : public Display {
   }
 
   bool PollInput(int64_t timeout_us) override {
-    int64_t deadline_us = HostTerminalNowUs() + (timeout_us > 0 ? timeout_us : 0);
+    const int64_t deadline_us = HostTerminalNowUs() + (timeout_us > 0 ? timeout_us : 0);
     for (;;) {
       TakeSignals();
-      std::string bytes;
-      bool alive = HostTerminalRead(&bytes);
       int64_t now_us = HostTerminalNowUs();
-      keys_.clear();
+      std::string bytes;
       if (!typed_.empty()) {
-        // Keys typed while the terminal was asked what it can draw come first.
-        bytes.insert(0, typed_);
-        typed_.clear();
+        // Keys typed while the terminal was asked what it can draw come first, at once.
+        bytes.swap(typed_);
+      } else {
+        int64_t wait_us = deadline_us > now_us ? deadline_us - now_us : 0;
+        if (parser_.Pending()) {
+          // Wake when the bytes waiting for the rest of a sequence time out.
+          int64_t left_us = last_byte_us_ + parser_.PendingTimeout_ms() * 1000 - now_us;
+          if (left_us < wait_us) wait_us = left_us > 0 ? left_us : 0;
+        }
+        // One look at the terminal that waits as well: it is read only when input is
+        // there, so a wait without keys costs one system call.
+        bool readable = false;
+        if (!HostTerminalWaitInput(wait_us, &readable) ||
+            (readable && !HostTerminalRead(&bytes))) {
+          // The terminal is gone: the run ends as a hang-up does, at the keyboard's wait.
+          ProcessRequestEndAtOnce(128 + SIGHUP);
+          return false;
+        }
+        now_us = HostTerminalNowUs();
       }
+      keys_.clear();
       if (!bytes.empty()) last_byte_us_ = now_us;
       for (char byte : bytes) parser_.Feed(static_cast<uint8_t>(byte), &keys_);
       parser_.Timeout((now_us - last_byte_us_) / 1000, &keys_);
       for (const Key& key : keys_) KeyboardPush(key);
       if (!keys_.empty()) return true;
-      if (!alive) {
-        // The terminal is gone: the run ends as a hang-up does, at the keyboard's wait.
-        ProcessRequestEndAtOnce(128 + SIGHUP);
-        return false;
-      }
       if (now_us >= deadline_us) return false;
-      int64_t wait_us = deadline_us - now_us;
-      if (parser_.Pending()) {
-        // Wake when the bytes waiting for the rest of a sequence time out.
-        int64_t left_us = last_byte_us_ + parser_.PendingTimeout_ms() * 1000 - now_us;
-        if (left_us < wait_us) wait_us = left_us > 0 ? left_us : 0;
-      }
-      if (!HostTerminalWaitInput(wait_us)) {
-        ProcessRequestEndAtOnce(128 + SIGHUP);
-        return false;
-      }
     }
   }
 

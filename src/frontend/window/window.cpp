@@ -14,6 +14,7 @@
 #include "frontend/frame_renderer.h"
 #include "frontend/window/end_messages.h"
 #include "frontend/window/frame_texture.h"
+#include "frontend/window/gl_host.h"
 #include "frontend/window/sdl_video.h"
 #include "frontend/window/window_geometry.h"
 #include "frontend/window/window_keys.h"
@@ -41,6 +42,13 @@ bool DisplayServerNamed() {
 
 std::string SdlReason(const char* what) {
   return std::string(what) + ": " + Sdl.GetError();
+}
+
+// Host time, for the window's own waits: the program's clock may stand ahead of it.
+int64_t HostNowUs() {
+  timespec now = {};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
 }
 
 void SleepUs(int64_t duration_us) {
@@ -94,16 +102,15 @@ class WindowDisplay : public Display {
     // No vertical sync: frames follow the adapter's 70 Hz, not the monitor.
     Sdl.SetHint(SDL_HINT_RENDER_VSYNC, "0");
     if (!OpenWindow(geometry, error)) return false;
-    const char* asked_driver = Sdl.GetHint(SDL_HINT_RENDER_DRIVER);
-    if ((asked_driver == nullptr || *asked_driver == '\0') && DrawsWithSoftwareGl()) {
-      // A GL rasteriser on the CPU costs many times what copying the frame to the window
-      // directly does: start again with SDL's own software drawing, framebuffer and all.
+    if (!RendererAsked() && DrawsWithSoftwareGl()) {
+      // The host did not tell (a GPU, but a server that lets it draw nothing, as far as
+      // could be seen): the GL renderer found a rasteriser on the CPU after all. Start
+      // again with SDL's own software drawing.
       Sdl.DestroyRenderer(renderer_);
       Sdl.DestroyWindow(window_);
       renderer_ = nullptr;
       window_ = nullptr;
-      Sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-      Sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
+      DrawInSoftware();
       if (!OpenWindow(geometry, error)) return false;
     }
     // Whole-number scaling keeps every dot square and sharp.
@@ -132,6 +139,10 @@ class WindowDisplay : public Display {
       *error = SdlReason("cannot open the window");
       return false;
     }
+    // Where OpenGL can only be a rasteriser on the CPU, it is never loaded: copying the
+    // frame to the window directly costs a fraction of its time, and its libraries would
+    // stay mapped for the whole run.
+    if (!RendererAsked() && OpenGlRunsOnCpu(DescribeGlHost(window_))) DrawInSoftware();
     renderer_ = Sdl.CreateRenderer(window_, -1, 0);
     if (renderer_ == nullptr) renderer_ = Sdl.CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_ == nullptr) {
@@ -139,6 +150,18 @@ class WindowDisplay : public Display {
       return false;
     }
     return true;
+  }
+
+  // The user chose SDL's renderer (SDL_RENDER_DRIVER): it is taken as it is.
+  static bool RendererAsked() {
+    const char* asked_driver = Sdl.GetHint(SDL_HINT_RENDER_DRIVER);
+    return asked_driver != nullptr && *asked_driver != '\0';
+  }
+
+  // SDL's own software drawing, into the window's framebuffer without OpenGL behind it.
+  static void DrawInSoftware() {
+    Sdl.SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    Sdl.SetHint(SDL_HINT_RENDER_DRIVER, "software");
   }
 
   // True when the renderer draws through OpenGL and the GL itself runs on the CPU (Mesa's
@@ -181,7 +204,7 @@ class WindowDisplay : public Display {
     }
     bool queued = TakeEvents();
     if (queued || timeout_us <= 0) return queued;
-    const int64_t start_us = ClockNowUs();
+    const int64_t start_us = HostNowUs();
     const int64_t wait_ms = timeout_us / 1000;
     SDL_Event event;
     if (wait_ms > 0 && Sdl.WaitEventTimeout(&event, static_cast<int>(wait_ms)) != 0) {
@@ -190,7 +213,7 @@ class WindowDisplay : public Display {
       if (queued) return true;
     }
     // SDL waits in whole milliseconds; the rest of the wait is slept.
-    SleepUs(timeout_us - (ClockNowUs() - start_us));
+    SleepUs(timeout_us - (HostNowUs() - start_us));
     return TakeEvents();
   }
 

@@ -19,6 +19,7 @@ constexpr int kExitHangUp = 128 + SIGHUP;
 bool lost = false;
 decltype(&XSetIOErrorHandler) set_handler = nullptr;
 decltype(&XSetIOErrorExitHandler) set_exit_handler = nullptr;  // libX11 1.7 and later
+decltype(&XQueryExtension) query_extension = nullptr;
 
 void NoteLost() {
   if (!lost) std::fputs("vekview: the connection to the display server was lost\n", stderr);
@@ -51,7 +52,18 @@ bool LoadX11() {
   set_handler = reinterpret_cast<decltype(set_handler)>(dlsym(x11, "XSetIOErrorHandler"));
   set_exit_handler =
       reinterpret_cast<decltype(set_exit_handler)>(dlsym(x11, "XSetIOErrorExitHandler"));
+  query_extension = reinterpret_cast<decltype(query_extension)>(dlsym(x11, "XQueryExtension"));
   return set_handler != nullptr;
+}
+
+// The window's X display, or null when it is not on X.
+Display* X11DisplayOf(SDL_Window* window) {
+  decltype(&SDL_GetWindowWMInfo) get_info = nullptr;
+  if (!SdlResolve("SDL_GetWindowWMInfo", &get_info)) return nullptr;
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (get_info(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return nullptr;
+  return info.info.x11.display;
 }
 
 }  // namespace
@@ -62,15 +74,22 @@ void CatchX11ConnectionLoss() {
 }
 
 void WatchX11Connection(SDL_Window* window) {
-  decltype(&SDL_GetWindowWMInfo) get_info = nullptr;
-  if (set_handler == nullptr || set_exit_handler == nullptr ||
-      !SdlResolve("SDL_GetWindowWMInfo", &get_info))
-    return;
-  SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (get_info(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
-  set_exit_handler(info.info.x11.display, KeepRunning, nullptr);
+  if (set_handler == nullptr || set_exit_handler == nullptr) return;
+  Display* display = X11DisplayOf(window);
+  if (display == nullptr) return;
+  set_exit_handler(display, KeepRunning, nullptr);
   set_handler(LatchConnectionBroken);
+}
+
+bool X11ServerLetsClientsDrawOnGpu(SDL_Window* window) {
+  if (!LoadX11() || query_extension == nullptr) return true;
+  Display* display = X11DisplayOf(window);
+  if (display == nullptr) return true;
+  for (const char* name : {"DRI3", "DRI2", "NV-GLX"}) {
+    int opcode = 0, event = 0, error = 0;
+    if (query_extension(display, name, &opcode, &event, &error)) return true;
+  }
+  return false;
 }
 
 bool X11ConnectionLost() {

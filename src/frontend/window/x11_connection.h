@@ -15,3 +15,8 @@ void CatchX11ConnectionLoss();
 void WatchX11Connection(SDL_Window* window);
 // True once the connection has broken: nothing may be sent to the server any more.
 bool X11ConnectionLost();
+// Whether the X server of the window lets its clients draw with OpenGL on the GPU: it
+// offers DRI3 or DRI2 (Mesa's drivers) or the proprietary driver's GLX. Without any, OpenGL
+// on X draws on the CPU (Xvfb, a VNC server, a display forwarded over ssh). True when the
+// window is not on X or the server cannot be asked.
+bool X11ServerLetsClientsDrawOnGpu(SDL_Window* window);
