@@ -187,6 +187,36 @@ std::vector<std::pair<std::string, std::string>> TableNames(const std::string& h
   return names;
 }
 
+// A directory that changes while the program runs (files arriving, others removed): each
+// name keeps the alias it was given, whatever sorts before it, so a path the program kept
+// leads where it led; a new name takes the smallest free number, as on a DOS disk.
+TEST_F(DosListing, AnAliasStaysWithItsNameWhileTheDirectoryChanges) {
+  tree_.Write("KEEP/long name b.ans");
+  tree_.Write("KEEP/long name c.ans");
+  using Pairs = std::vector<std::pair<std::string, std::string>>;
+  EXPECT_EQ(TableNames(tree_.Path("KEEP")),
+            (Pairs{{"long name b.ans", "LONGNA~1.ANS"}, {"long name c.ans", "LONGNA~2.ANS"}}));
+  tree_.Write("KEEP/long name a.ans");
+  EXPECT_EQ(TableNames(tree_.Path("KEEP")),
+            (Pairs{{"long name a.ans", "LONGNA~3.ANS"},
+                   {"long name b.ans", "LONGNA~1.ANS"},
+                   {"long name c.ans", "LONGNA~2.ANS"}}));
+  int error = 0;
+  EXPECT_EQ(DosHostPath("C:\\KEEP\\LONGNA~2.ANS", &error), tree_.Path("KEEP/long name c.ans"));
+  ASSERT_EQ(unlink(tree_.Path("KEEP/long name b.ans").c_str()), 0);
+  tree_.Write("KEEP/long name 0.ans");
+  EXPECT_EQ(TableNames(tree_.Path("KEEP")),
+            (Pairs{{"long name 0.ans", "LONGNA~1.ANS"},
+                   {"long name a.ans", "LONGNA~3.ANS"},
+                   {"long name c.ans", "LONGNA~2.ANS"}}));
+  // A fresh run names them from the listing alone.
+  DosForgetDirTables();
+  EXPECT_EQ(TableNames(tree_.Path("KEEP")),
+            (Pairs{{"long name 0.ans", "LONGNA~1.ANS"},
+                   {"long name a.ans", "LONGNA~2.ANS"},
+                   {"long name c.ans", "LONGNA~3.ANS"}}));
+}
+
 TEST_F(DosListing, ANameLookedUpOnItsOwnIsTheEntryTheTableNames) {
   const auto names = TableNames(tree_.Path("ART"));
   ASSERT_GT(names.size(), 25u);

@@ -35,7 +35,8 @@ struct PackTree {
     tree.Write("PROG/VekVIEW.EXB", "");
     tree.Write("PROG/VekVIEW.INI",
                std::string("[SOUND]\r\nSOUNDCARD=8\r\n[STARTUP]\r\nPATHDEFAULT=CURRENT\r\n") +
-                   (packs_on ? "[BEYONDDOS]\r\nARCHIVEPACKSASFOLDERS=ON\r\n" : ""));
+                   (packs_on ? "[BEYONDDOS]\r\nARCHIVEPACKSASFOLDERS=ON\r\nSAUCEDETAILSPANEL=ON\r\n"
+                             : ""));
     tree.Write("src/TOWER.ANS", kTower);
     tree.Write("src/SUB/INNER.ANS", "inner art\r\n");
     tree.Write("src/Long Name.ans", "long\r\n");
@@ -171,6 +172,47 @@ TEST(PacksE2E, BadPacksSayOneLineEachAndTheRunGoesOn) {
               1)
         << r.err;
   }
+}
+
+// The panel over a highlighted pack: its format, its FILE_ID.DIZ and its comment in the
+// colours of their codes (ANSI and PCBoard), paged with Right; a pack that cannot be read
+// says why in one line there.
+TEST(PacksE2E, ThePanelShowsWhatAPackCarriesInItsColours) {
+  PackTree t;
+  std::string diz = "\x1b[1;33mSHINY\x1b[0m plain @X1Cred on blue@X07\r\n";
+  for (int i = 1; i <= 12; ++i) diz += "diz line " + std::to_string(i) + "\r\n";
+  WriteBytes(t.tree.Path("ART/CARRY/GOOD.ZIP"),
+             ZipBytes({{"FILE_ID.DIZ", diz}, {"A.ANS", "a\r\n"}}, "\x1b[31mcomment art\x1b[0m"));
+  t.tree.Write("ART/CARRY/TEXT.ZIP", "just words\r\n");
+  // In C:\ART\CARRY: "..", GOOD.ZIP, TEXT.ZIP.
+  RunResult r = t.Run(std::string(kFade) + ",Down,Tab,Right,wait=300", {t.tree.Path("ART/CARRY")});
+  ASSERT_GE(r.screen.size(), 25u) << r.err;
+  EXPECT_NE(r.screen[3].find("GOOD.ZIP       \u25c4PaCK\u25ba"), std::string::npos) << r.screen[3];
+  auto find_row = [&](const RunResult& run, const std::string& text) {
+    for (int row = 11; row <= 24; ++row)
+      if (run.screen[static_cast<size_t>(row - 1)].find(text) != std::string::npos) return row;
+    return 0;
+  };
+  // The last screen is the comment's page.
+  const int comment_row = find_row(r, "comment art");
+  ASSERT_GT(comment_row, 0) << r.json;
+  const size_t comment_column = r.screen[static_cast<size_t>(comment_row - 1)].find("comment art");
+  EXPECT_EQ(CellAttr(r, static_cast<int>(comment_column) + 1, comment_row), 0x04);
+  RunResult first = t.Run(std::string(kFade) + ",Down,Tab,wait=300", {t.tree.Path("ART/CARRY")});
+  EXPECT_GT(find_row(first, "ZIP"), 0);
+  const int shiny_row = find_row(first, "SHINY");
+  ASSERT_GT(shiny_row, 0);
+  const std::string& line = first.screen[static_cast<size_t>(shiny_row - 1)];
+  EXPECT_EQ(CellAttr(first, static_cast<int>(line.find("SHINY")) + 1, shiny_row), 0x0E);
+  EXPECT_EQ(CellAttr(first, static_cast<int>(line.find("plain")) + 1, shiny_row), 0x07);
+  EXPECT_EQ(CellAttr(first, static_cast<int>(line.find("red on blue")) + 1, shiny_row), 0x1C);
+  EXPECT_EQ(find_row(first, "comment art"), 0);
+  EXPECT_NE(first.screen[23].find("1/2"), std::string::npos) << first.screen[23];
+  RunResult bad = t.Run(std::string(kFade) + ",Down,Down,Tab,wait=300", {t.tree.Path("ART/CARRY")});
+  std::string bad_panel;
+  for (int row = 11; row <= 24; ++row) bad_panel += bad.screen[static_cast<size_t>(row - 1)] + "\n";
+  EXPECT_NE(bad_panel.find("Problem   The pack is no archive this program reads"), std::string::npos)
+      << bad_panel;
 }
 
 // Every file call of a run, from strace, that opened a file for writing, made one, or

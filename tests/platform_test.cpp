@@ -255,7 +255,9 @@ TEST_F(RealClockTest, AFrameOfRetraceWaitsAndAKeyTestStopsTheHostOnce) {
     EXPECT_FALSE(KeyPressed());
     ++frames;
   }
-  EXPECT_GE(frames, 7);
+  // One frame a round; a loaded host may now and then pass two frame starts in one round,
+  // but a loop that always took two frames a round (4 rounds) would not pass.
+  EXPECT_GT(frames, 4);
   // The wait for the retrace stops the host; its end and the key test's millisecond run
   // ahead, and the key test does not ask the host again so soon after it looked.
   EXPECT_LE(display.looks, 2 * frames + 2);

@@ -41,6 +41,7 @@ int Search(const std::string& mask, uint8_t attr, bool directories, int64_t limi
       entry.Name = CutTo(rec.Name, kNameChars);
       entry.HostName = rec.HostName;
       entry.Kind = directories ? KindDirectory : KindArtFile;
+      entry.Pack = rec.Pack;
       entry.SauceChecked = 0;
       found->push_back(std::move(entry));
       ++*count;

@@ -25,6 +25,7 @@ struct FileEntry {
   std::string HostName;  // the entry's own name on the host (UTF-8); empty for drives
   std::string Shown;     // what the picker's name column shows (code page 437)
   FileKind Kind = KindFree;
+  bool Pack = false;         // a directory that is an art pack (ZIP, LHA, ...) the view enters
   uint8_t SauceChecked = 0;  // art files: 1 once the picker has looked for a SAUCE record
   std::array<uint8_t, kSauceBytes> Sauce{};  // the file's last 128 bytes, for KindSauceFile
   // The whole record with its comments, read once when the SAUCE panel first shows it.

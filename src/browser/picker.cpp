@@ -37,6 +37,8 @@ constexpr size_t kSauceCreatorBytes = 20;
 // Left-pointing triangle, the letters, right-pointing triangle: "DiR" and "DRiVE".
 constexpr char kDirectoryMark[] = "\x11\x44\xA8\x52\x10";
 constexpr char kDriveMark[] = "\x11\x44\x52\xAD\x56\x45\x10";
+// "PaCK": a directory that is an art pack.
+constexpr char kPackMark[] = "\x11\x50\x61\x43\x4B\x10";
 
 int32_t BottomIndex = 0;
 
@@ -45,7 +47,9 @@ std::string WindowRow(FileEntry& entry) {
   if (entry.Kind == KindArtFile && entry.SauceChecked == 0) LoadSauce(entry);
   const std::string name = ShownName(entry);
   row.replace(0, name.size(), name);
-  if (entry.Kind == KindDirectory) {
+  if (entry.Kind == KindDirectory && entry.Pack) {
+    row.replace(kKindMarkPos, sizeof kPackMark - 1, kPackMark);
+  } else if (entry.Kind == KindDirectory) {
     row.replace(kKindMarkPos, sizeof kDirectoryMark - 1, kDirectoryMark);
   } else if (entry.Kind == KindDrive) {
     row.replace(kKindMarkPos, sizeof kDriveMark - 1, kDriveMark);

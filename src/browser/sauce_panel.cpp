@@ -107,6 +107,101 @@ std::string ByteCount(uint64_t bytes) {
   return digits + " bytes";
 }
 
+// A line of the panel in colour: glyphs and the attribute of each.
+struct ColouredLine {
+  std::string glyphs;
+  std::string attrs;
+};
+
+// The PC colour of each of the eight ANSI colours.
+constexpr uint8_t kAnsiToPc[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+int HexValue(uint8_t ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
+  return -1;
+}
+
+uint8_t ApplySgr(uint8_t attr, int code) {
+  if (code == 0) return 0x07;
+  if (code == 1) return attr | 0x08;
+  if (code == 5) return attr | 0x80;
+  if (code == 22) return attr & ~0x08;
+  if (code == 25) return attr & ~0x80;
+  if (code >= 30 && code <= 37) return (attr & 0xF8) | kAnsiToPc[code - 30];
+  if (code >= 40 && code <= 47) return (attr & 0x8F) | kAnsiToPc[code - 40] << 4;
+  if (code >= 90 && code <= 97) return (attr & 0xF0) | 0x08 | kAnsiToPc[code - 90];
+  return attr;
+}
+
+// What a pack carries (its FILE_ID.DIZ, its comment) as lines of at most `width` cells:
+// CP437 text in the colours its codes give (ANSI colour sequences, PCBoard's @X codes);
+// other sequences are skipped, as are cursor moves, which a panel line cannot follow. CR
+// and LF end a line, TAB goes to the next multiple of 8, Ctrl-Z ends the text, and a line
+// longer than the width is cut.
+std::vector<ColouredLine> ColouredText(const std::vector<uint8_t>& text, size_t width) {
+  std::vector<ColouredLine> lines(1);
+  uint8_t attr = 0x07;
+  auto put = [&](uint8_t glyph) {
+    ColouredLine& line = lines.back();
+    if (line.glyphs.size() >= width) return;
+    line.glyphs += static_cast<char>(glyph);
+    line.attrs += static_cast<char>(attr);
+  };
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t ch = text[i];
+    if (ch == 0x1A) break;
+    if (ch == 0x1B && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < text.size() && (text[end] < 0x40 || text[end] > 0x7E)) ++end;
+      if (end < text.size() && text[end] == 'm') {
+        int code = 0;
+        for (size_t k = i + 2; k <= end; ++k) {
+          if (text[k] >= '0' && text[k] <= '9') {
+            code = std::min(code * 10 + (text[k] - '0'), 1000);
+          } else {
+            attr = ApplySgr(attr, code);
+            code = 0;
+          }
+        }
+      }
+      i = end;
+    } else if (ch == '@' && i + 3 < text.size() && (text[i + 1] == 'X' || text[i + 1] == 'x') &&
+               HexValue(text[i + 2]) >= 0 && HexValue(text[i + 3]) >= 0) {
+      attr = static_cast<uint8_t>(HexValue(text[i + 2]) << 4 | HexValue(text[i + 3]));
+      i += 3;
+    } else if (ch == '\n') {
+      lines.emplace_back();
+    } else if (ch == '\r') {
+      if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+      lines.emplace_back();
+    } else if (ch == '\t') {
+      do put(' ');
+      while (lines.back().glyphs.size() % 8 != 0 && lines.back().glyphs.size() < width);
+    } else if (ch >= 0x20 || ch == 0) {
+      put(ch == 0 ? ' ' : ch);
+    } else if (ch != 0x1B) {
+      put(ch);
+    }
+  }
+  while (!lines.empty() && lines.back().glyphs.find_first_not_of(' ') == std::string::npos)
+    lines.pop_back();
+  return lines;
+}
+
+// A coloured line from a column, each run of one attribute in one write.
+void PutColoured(int column, int row, const ColouredLine& line) {
+  size_t start = 0;
+  while (start < line.glyphs.size()) {
+    size_t end = start + 1;
+    while (end < line.glyphs.size() && line.attrs[end] == line.attrs[start]) ++end;
+    Put(column + static_cast<int>(start), row, static_cast<uint8_t>(line.attrs[start]),
+        line.glyphs.substr(start, end - start));
+    start = end;
+  }
+}
+
 void Frame(const std::string& title) {
   std::string top(kWidth, '\xCD');
   top[0] = '\xC9';
@@ -121,6 +216,50 @@ void Frame(const std::string& title) {
   bottom[0] = '\xC8';
   bottom[kWidth - 1] = '\xBC';
   Put(1, kLastRow, kFrameAttr, bottom);
+}
+
+// The lines of *comment_page that fit from row to the panel's last row, out of `lines`, from
+// column;
+// the page is brought into range, and the page count is shown in the frame when there are
+// more than one.
+void PagedLines(int row, int column, const std::vector<ColouredLine>& lines, int* comment_page) {
+  const int room = kLastRow - row;
+  const int count = static_cast<int>(lines.size());
+  const int pages = count == 0 ? 1 : (count + room - 1) / room;
+  *comment_page = std::clamp(*comment_page, 0, pages - 1);
+  for (int i = 0; i < room && *comment_page * room + i < count; ++i)
+    PutColoured(column, row + i, lines[static_cast<size_t>(*comment_page * room + i)]);
+  if (pages > 1)
+    Put(kWidth - 22, kLastRow, kFrameAttr,
+        " \x11 " + std::to_string(*comment_page + 1) + "/" + std::to_string(pages) + " \x10 ");
+}
+
+ColouredLine Heading(const std::string& text) {
+  return {text, std::string(text.size(), static_cast<char>(kLabelAttr))};
+}
+
+// A pack: its format, what is wrong with it, its FILE_ID.DIZ and its comment.
+void DrawPackPart(const FileEntry& entry, int row, int* comment_page) {
+  DosPackAbout about;
+  DosPackInfo(entry.Name, &about);
+  Field(row++, "Pack", about.format.empty() ? std::string("not known") : about.format);
+  if (!about.problem.empty()) Field(row++, "Problem", Utf8ToCp437(about.problem));
+  const size_t width = kWidth - 2 * kLabelColumn + 1;
+  std::vector<ColouredLine> lines;
+  if (!about.file_id_diz.empty()) {
+    lines.push_back(Heading("FILE_ID.DIZ"));
+    for (ColouredLine& line : ColouredText(about.file_id_diz, width))
+      lines.push_back(std::move(line));
+  }
+  if (!about.comment.empty()) {
+    lines.push_back(Heading("Comment"));
+    for (ColouredLine& line : ColouredText(about.comment, width)) lines.push_back(std::move(line));
+  }
+  if (lines.empty()) {
+    Field(row, "Carries", "no FILE_ID.DIZ and no comment");
+    return;
+  }
+  PagedLines(row, kLabelColumn, lines, comment_page);
 }
 
 }  // namespace
@@ -148,10 +287,11 @@ void LoadSauceDetails(FileEntry& entry) {
 void DrawSaucePanel(FileEntry& entry, int* comment_page) {
   const uint8_t saved_attr = TextAttr;
   const bool art = entry.Kind == KindArtFile || entry.Kind == KindSauceFile;
-  Frame(art ? "SAUCE" : (entry.Kind == KindDrive ? "drive" : "directory"));
+  Frame(art ? "SAUCE" : entry.Pack ? "pack" : (entry.Kind == KindDrive ? "drive" : "directory"));
   int row = kFirstRow + 1;
   const std::string host_name = entry.HostName.empty() ? entry.Name : Utf8ToCp437(entry.HostName);
   Field(row++, "Name", host_name + (host_name != entry.Name ? "  (" + entry.Name + ")" : ""));
+  if (entry.Pack) DrawPackPart(entry, row, comment_page);
   if (art) {
     LoadSauceDetails(entry);
     const SauceRecord& r = *entry.Details;
@@ -168,20 +308,16 @@ void DrawSaucePanel(FileEntry& entry, int* comment_page) {
       Field(row++, "Flags", FlagsText(r));
       Field(row++, "Font", FontText(r));
       // The comment lines, as many pages of them as they fill.
-      const int room = kLastRow - row;
-      const int lines = static_cast<int>(r.comments.size());
-      const int pages = lines == 0 ? 1 : (lines + room - 1) / room;
-      *comment_page = std::clamp(*comment_page, 0, pages - 1);
-      if (lines == 0) {
+      if (r.comments.empty()) {
         Field(row, "Comments", "none");
       } else {
-        for (int i = 0; i < room && *comment_page * room + i < lines; ++i)
-          Field(row + i, i == 0 ? "Comments" : "",
-                r.comments[static_cast<size_t>(*comment_page * room + i)]);
-        if (pages > 1)
-          Put(kWidth - 22, kLastRow, kFrameAttr,
-              " \x11 " + std::to_string(*comment_page + 1) + "/" + std::to_string(pages) +
-                  " \x10 ");
+        std::vector<ColouredLine> lines;
+        for (const std::string& comment : r.comments) {
+          const std::string text = Printable(comment, kValueChars);
+          lines.push_back({text, std::string(text.size(), static_cast<char>(kValueAttr))});
+        }
+        Field(row, "Comments", "");
+        PagedLines(row, kValueColumn, lines, comment_page);
       }
     }
   }

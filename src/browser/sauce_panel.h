@@ -2,7 +2,8 @@
 // screen, the whole SAUCE record of an art file (title, creator, group, date, size, flags,
 // font and every comment line), the entry's own host name whole and its file's size. It
 // opens and closes with one key and follows the highlight while it is open; its comment
-// lines page with Left and Right.
+// lines page with Left and Right. For an art pack, its format, what is wrong with it, and
+// the FILE_ID.DIZ and archive comment it carries, in their colours.
 #pragma once
 
 #include "browser/file_list.h"

@@ -112,9 +112,12 @@ struct DosDirTable {
 // Gives each host name its DOS name: valid names claim their own upper-case form first
 // (in host-name order), the rest get NAME~N.EXT with the smallest free N. packed_names
 // holds the host names, each followed by a NUL; kinds (when not empty) the kind of each,
-// in the same order.
+// in the same order. With the table the directory had before it changed (previous), a
+// name keeps the alias it had, as a DOS disk keeps the alias it stored: a path the
+// program kept (the current directory, the start directory) leads where it led while its
+// names are there, whatever arrives beside them.
 void DosAssignNames(std::string packed_names, const std::vector<DosHostKind>& kinds,
-                    DosDirTable* table);
+                    DosDirTable* table, const DosDirTable* previous = nullptr);
 void DosAssignNames(const std::vector<std::string>& host_names, DosDirTable* table);
 
 // True for a name that is its own DOS name whatever else its directory holds: a valid 8.3

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 
 #include "platform/cp437.h"
 #include "platform/dos/dos.h"
@@ -337,7 +338,7 @@ void DosAssignNames(const std::vector<std::string>& host_names, DosDirTable* tab
 }
 
 void DosAssignNames(std::string packed_names, const std::vector<DosHostKind>& kinds,
-                    DosDirTable* table) {
+                    DosDirTable* table, const DosDirTable* previous) {
   table->host_names = std::move(packed_names);
   std::vector<HostName> host_names;
   for (size_t start = 0; start < table->host_names.size();) {
@@ -360,6 +361,15 @@ void DosAssignNames(std::string packed_names, const std::vector<DosHostKind>& ki
     entry.kind = host_names[i].kind;
     std::string exact = DosExactName(entry.host_name);
     if (!exact.empty()) ClaimName(table, std::move(exact), static_cast<uint32_t>(i));
+  }
+  // The aliases of the table before, kept by the names still here.
+  if (previous != nullptr) {
+    for (const DosDirEntry& before : previous->entries) {
+      if (before.dos_name.empty() || DosExactName(before.host_name) == before.dos_name) continue;
+      const DosDirEntry* now = table->FindHost(before.host_name);
+      if (now != nullptr && now->dos_name.empty())
+        ClaimName(table, before.dos_name, static_cast<uint32_t>(now - table->entries.data()));
+    }
   }
   // The next number to try for each basis: numbers below it are taken already, so
   // handing out the smallest free one stays linear in the size of the directory. Names

@@ -190,7 +190,8 @@ std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, 
     return nullptr;
   }
   auto table = std::make_shared<DosDirTable>();
-  DosAssignNames(std::move(names), kinds, table.get());
+  DosAssignNames(std::move(names), kinds, table.get(),
+                 slot != nullptr ? slot->table.get() : nullptr);
 
   if (slot == nullptr) slot = &Cache.tables.emplace_back();
   slot->device = st.st_dev;
