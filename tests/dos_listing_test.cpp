@@ -247,7 +247,7 @@ TEST_F(DosListing, ANameLookedUpOnItsOwnIsTheEntryTheTableNames) {
   EXPECT_EQ(DosPathFromHost(tree_.Path("ART/.DOTDIR/X.ANS")), "C:\\ART\\DOTDIR~1\\X.ANS");
 }
 
-TEST_F(DosListing, OnlyANameTheDirectorySpellsSoIsFoundWithoutReadingIt) {
+TEST_F(DosListing, OnlyANameTheDirectorySpellsSoIsFoundOrLacksWithoutReadingIt) {
   const struct {
     const char* dos_path;  // a file in C:\ART
     bool reads_table;
@@ -260,7 +260,9 @@ TEST_F(DosListing, OnlyANameTheDirectorySpellsSoIsFoundWithoutReadingIt) {
       {"C:\\ART\\LOWER.ANS", true},     // lower.ans: no other spelling may claim it first
       {"C:\\ART\\SOMELO~2.ANS", true},  // an alias
       {"C:\\ART\\HARD.ANS", true},      // the entry answers in lower case too
-      {"C:\\ART\\NOSUCH.ANS", true},    // another spelling might have it
+      {"C:\\ART\\NOSUCH.ANS", false},   // no entry's own name in any spelling: one pass tells
+      {"C:\\ART\\NOSUCH~1.ANS", true},  // might be an alias
+      {"C:\\ART\\MIXED.ANS", true},     // Mixed.Ans: no other spelling may claim it first
       {"C:\\ART\\CAF\x90.ANS", true},   // beyond ASCII
       {"C:\\ART\\SUBDIR2\\INNER.ANS", true},
   };

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <string>
+#include <vector>
 
 #include "dos_test_tree.h"
 #include "e2e_util.h"  // ReadHostFile
@@ -79,6 +80,18 @@ TEST(Settings, LookupsFollowTheReadersRules) {
   MountTree(tree);
   for (const auto& c : kCases) {
     EXPECT_EQ(Lookup(tree, c.content, c.section, c.key, c.max_length), c.expected) << c.what;
+    // Many keys read at once find each what a lookup of that key alone finds.
+    const std::vector<std::string_view> keys = {c.key, "RATE", "GAIN", "SOUNDCARD", "DMA"};
+    int error = -1;
+    const std::vector<std::string> many = LookupSettings("C:\\VEKVIEW.INI", c.section, keys, &error);
+    EXPECT_EQ(error, kDosOk);
+    ASSERT_EQ(many.size(), keys.size());
+    for (size_t i = 0; i < keys.size(); ++i) {
+      const std::string key(keys[i]);
+      EXPECT_EQ(many[i].substr(0, c.max_length),
+                Lookup(tree, c.content, c.section, key.c_str(), c.max_length))
+          << c.what << ", " << key << " among others";
+    }
   }
 }
 

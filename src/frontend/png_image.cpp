@@ -104,13 +104,15 @@ bool EncodeLines(png_rw_ptr write, void* sink, const LinePicture& picture, uint8
                     picture.palette_rgb[i][2]};
     png_set_PLTE(png, info, palette, 16);
     // Text-mode pictures repeat a few glyph patterns in few colours: the fastest
-    // compression without filters finds them at a fraction of the usual cost. A picture
-    // in memory goes to a terminal, perhaps over a slow link: deflate's usual level packs
-    // it about a third tighter, at a few milliseconds a screen.
+    // compression without filters finds them at a fraction of the usual cost, with a
+    // window that reaches back a whole row of cells of a wide page (16 lines of 1,463
+    // bytes at 325 columns), where the same glyph's lines repeat. A picture in memory goes
+    // to a terminal, perhaps over a slow link: deflate's usual level packs it about a
+    // third tighter, at a few milliseconds a screen.
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     if (write != AppendToString) {
       png_set_compression_level(png, 1);
-      png_set_compression_window_bits(png, 13);
+      png_set_compression_window_bits(png, 15);
       png_set_compression_mem_level(png, 6);
     } else {
       png_set_compression_level(png, 6);

@@ -67,28 +67,26 @@ bool ListedSpeed(int32_t bps) {
   return false;
 }
 
-int32_t ReadSpeed(const char* key) {
-  int error = kDosOk;
-  const std::string value = LookupSetting(SettingsFile(), kSection, key, 6, &error);
-  if (error != kDosOk) return 0;
-  const int32_t bps = TextToNumber(value);
+int32_t SpeedOf(const std::string& value) {
+  const int32_t bps = TextToNumber(value.substr(0, 6));
   return ListedSpeed(bps) ? bps : 0;
 }
 
 void ReadExtensionSettings() {
+  // The section is read once for all its keys: the modem speeds, then every switch.
+  std::vector<std::string_view> keys = {"MODEMSPEEDFORALLFILES", "MODEMSPEEDFORANIMATIONS"};
+  for (size_t i = 0; i < kCount; ++i) keys.push_back(kExtensions[i].key);
+  int error = kDosOk;
+  std::vector<std::string> values(keys.size());
+  if (LocateProgramDir()) values = LookupSettings(SettingsFile(), kSection, keys, &error);
+  if (error != kDosOk) values.assign(keys.size(), std::string{});
   if (!speed_from_command_line) {
-    speed_all_bps = LocateProgramDir() ? ReadSpeed("MODEMSPEEDFORALLFILES") : 0;
-    speed_animations_bps = LocateProgramDir() ? ReadSpeed("MODEMSPEEDFORANIMATIONS") : 0;
+    speed_all_bps = SpeedOf(values[0]);
+    speed_animations_bps = SpeedOf(values[1]);
   }
-  const bool have_file = LocateProgramDir();
   for (size_t i = 0; i < kCount; ++i) {
     if (from_command_line[i]) continue;
-    on[i] = false;
-    if (!have_file) continue;
-    int error = kDosOk;
-    const std::string value =
-        LookupSetting(SettingsFile(), kSection, kExtensions[i].key, 3, &error);
-    on[i] = error == kDosOk && value == "ON";
+    on[i] = values[i + 2].substr(0, 3) == "ON";
   }
 }
 

@@ -82,14 +82,14 @@ int32_t TextToNumber(std::string_view text) {
   return static_cast<int32_t>(value);
 }
 
-std::string LookupSetting(std::string_view file, std::string_view section, std::string_view key,
-                          uint8_t max_length, int* error) {
+std::vector<std::string> LookupSettings(std::string_view file, std::string_view section,
+                                        const std::vector<std::string_view>& keys, int* error) {
   std::string wanted(1, '[');
   wanted.append(CountryUpperCase(section)).push_back(']');
-  std::string value;
+  std::vector<std::string> values(keys.size());
   DosTextFile text;
   *error = OpenSettingsText(file, text);
-  if (*error != kDosOk) return {};
+  if (*error != kDosOk) return values;
 
   bool in_section = false;
   while (!in_section && !DosTextEof(text)) {
@@ -102,25 +102,36 @@ std::string LookupSetting(std::string_view file, std::string_view section, std::
       in_section = line == wanted;
     }
   }
-  // Section headers mean nothing from here on: the key is looked for in every line to
-  // the end of the file, so a key standing in a later section is found as well.
-  const std::string wanted_key = CountryUpperCase(key);
-  while (in_section && !DosTextEof(text)) {
+  // Section headers mean nothing from here on: a key is looked for in every line to the
+  // end of the file, so a key standing in a later section is found as well; the first
+  // line that holds it gives its value.
+  std::vector<std::string> wanted_keys;
+  for (std::string_view key : keys) wanted_keys.push_back(CountryUpperCase(key));
+  std::vector<bool> found(keys.size(), false);
+  size_t left = keys.size();
+  while (in_section && left > 0 && !DosTextEof(text)) {
     std::string line = RemoveCharacters(ReadLine(text), " ");
     if (IsComment(line)) continue;
     line = CountryUpperCase(line);
     line = line.substr(0, line.find(';'));
     line = line.substr(0, line.find('/'));
-    if (line.find(wanted_key) != std::string::npos) {
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (found[i] || line.find(wanted_keys[i]) == std::string::npos) continue;
       const size_t equals = line.find('=');
-      if (equals != std::string::npos) line.erase(0, equals + 1);
-      value = line.substr(0, max_length);
-      break;
+      values[i] = equals != std::string::npos ? line.substr(equals + 1) : line;
+      found[i] = true;
+      --left;
     }
   }
   *error = text.error;
   DosTextClose(text);
-  return *error == kDosOk ? value : std::string{};
+  if (*error != kDosOk) values.assign(keys.size(), std::string{});
+  return values;
+}
+
+std::string LookupSetting(std::string_view file, std::string_view section, std::string_view key,
+                          uint8_t max_length, int* error) {
+  return LookupSettings(file, section, {key}, error)[0].substr(0, max_length);
 }
 
 std::string SettingsErrorReport(std::string_view file, int error) {

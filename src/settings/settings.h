@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The value of key in section of the settings file (a full DOS path), at most max_length
 // characters. A file that cannot be opened or read ends the program with a one-line
@@ -28,6 +29,10 @@ std::string RemoveCharacters(std::string_view text, std::string_view set);
 // number when the file cannot be opened or a read fails (the value is empty then).
 std::string LookupSetting(std::string_view file, std::string_view section, std::string_view key,
                           uint8_t max_length, int* error);
+// The same for many keys of one section, the file read once: each key's value as
+// LookupSetting finds it (uncut), in the order of keys.
+std::vector<std::string> LookupSettings(std::string_view file, std::string_view section,
+                                        const std::vector<std::string_view>& keys, int* error);
 // The one-line report for a settings file that cannot be read, for example
 // "Runtime error 5: cannot read C:\VEKVIEW\VEKVIEW.INI (access denied)".
 std::string SettingsErrorReport(std::string_view file, int error);

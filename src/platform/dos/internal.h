@@ -151,6 +151,11 @@ void DosUseListedKinds(bool use);
 // entry answers to the name in lower case too (a file system that ignores case, where the
 // entry's own spelling may differ). The caller then goes by the directory's name table.
 bool DosHostHoldsPlainName(const std::string& host_dir, std::string_view name);
+// Whether host_dir surely holds no entry named dos_name, told by one pass over its names
+// without making its table: a name without "~" is no alias, so only an entry whose own
+// name it is can carry it. False when the directory cannot be listed (its table then tells
+// why) or an entry may carry it (its table tells which one does).
+bool DosHostSurelyLacks(const std::string& host_dir, const std::string& dos_name);
 
 struct DosPack;
 

@@ -5,9 +5,11 @@
 // the members' bytes it read on the way, within a bound.
 #include <archive.h>
 #include <archive_entry.h>
+#include <dlfcn.h>
 #include <locale.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/dos/dos.h"
 #include "platform/dos/pack.h"
@@ -42,38 +44,95 @@ constexpr size_t kBlockBytes = 64 * 1024;
 // The formats that read nothing but the archive's own bytes: not mtree, whose entries name
 // files on the host, and not ZIP, which the ZIP reader reads. The filters are those of the
 // libraries libarchive is built with, none that runs an outside program.
+constexpr const char* kSupportCalls[] = {
+    "archive_read_support_format_tar",     "archive_read_support_format_lha",
+    "archive_read_support_format_rar",     "archive_read_support_format_rar5",
+    "archive_read_support_format_7zip",    "archive_read_support_format_cab",
+    "archive_read_support_format_cpio",    "archive_read_support_format_iso9660",
+    "archive_read_support_format_ar",      "archive_read_support_format_xar",
+    "archive_read_support_filter_gzip",    "archive_read_support_filter_bzip2",
+    "archive_read_support_filter_xz",      "archive_read_support_filter_lzma",
+    "archive_read_support_filter_lzip",    "archive_read_support_filter_zstd",
+    "archive_read_support_filter_compress",
+};
+
+// The calls the reader makes into libarchive.
+#define VEK_ARCHIVE_CALLS(X)                                                               \
+  X(archive_read_new) X(archive_read_free) X(archive_read_set_options)                     \
+  X(archive_read_open_filename) X(archive_read_open_memory) X(archive_read_next_header)    \
+  X(archive_read_data) X(archive_error_string) X(archive_format) X(archive_format_name)    \
+  X(archive_filter_count) X(archive_filter_name) X(archive_entry_pathname)                 \
+  X(archive_entry_pathname_utf8) X(archive_entry_filetype) X(archive_entry_size)           \
+  X(archive_entry_size_is_set) X(archive_entry_mtime) X(archive_entry_mtime_is_set)        \
+  X(archive_entry_is_encrypted) X(archive_entry_hardlink) X(archive_entry_symlink)
+
+// libarchive is loaded the first time a pack needs it, not at every start: with the
+// libraries it brings (ICU, libxml2, the compressors) it would add milliseconds to every
+// run, the runs that never open a pack too.
+struct ArchiveLibrary {
+#define VEK_DECLARE_CALL(name) decltype(&::name) name = nullptr;
+  VEK_ARCHIVE_CALLS(VEK_DECLARE_CALL)
+#undef VEK_DECLARE_CALL
+  std::vector<int (*)(archive*)> support;
+  bool loaded = false;
+  std::string error;  // why it cannot be used
+};
+
+constexpr const char* kArchiveLibrary = "libarchive.so.13";
+
+// The library, loaded on the first call; null (and why in *error) when it cannot be.
+const ArchiveLibrary* Library(std::string* error) {
+  static ArchiveLibrary lib;
+  if (!lib.loaded && lib.error.empty()) {
+    void* handle = dlopen(kArchiveLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (handle == nullptr) {
+      lib.error = std::string("needs libarchive, which cannot be loaded (") + dlerror() +
+                  "; apt install libarchive13)";
+    } else {
+      bool complete = true;
+#define VEK_FIND_CALL(name)                                               \
+  lib.name = reinterpret_cast<decltype(&::name)>(dlsym(handle, #name)); \
+  complete = complete && lib.name != nullptr;
+      VEK_ARCHIVE_CALLS(VEK_FIND_CALL)
+#undef VEK_FIND_CALL
+      for (const char* name : kSupportCalls) {
+        auto call = reinterpret_cast<int (*)(archive*)>(dlsym(handle, name));
+        if (call != nullptr) lib.support.push_back(call);  // a reader libarchive lacks: left out
+      }
+      if (complete) {
+        lib.loaded = true;
+      } else {
+        lib.error = std::string("needs a newer libarchive than ") + kArchiveLibrary;
+        dlclose(handle);
+      }
+    }
+  }
+  if (!lib.loaded) {
+    *error = lib.error;
+    return nullptr;
+  }
+  return &lib;
+}
+
+// Set by the entry points before anything below runs.
+const ArchiveLibrary* Lib = nullptr;
+
 archive* NewReader() {
-  archive* a = archive_read_new();
-  archive_read_support_format_tar(a);
-  archive_read_support_format_lha(a);
-  archive_read_support_format_rar(a);
-  archive_read_support_format_rar5(a);
-  archive_read_support_format_7zip(a);
-  archive_read_support_format_cab(a);
-  archive_read_support_format_cpio(a);
-  archive_read_support_format_iso9660(a);
-  archive_read_support_format_ar(a);
-  archive_read_support_format_xar(a);
-  archive_read_support_filter_gzip(a);
-  archive_read_support_filter_bzip2(a);
-  archive_read_support_filter_xz(a);
-  archive_read_support_filter_lzma(a);
-  archive_read_support_filter_lzip(a);
-  archive_read_support_filter_zstd(a);
-  archive_read_support_filter_compress(a);
+  archive* a = Lib->archive_read_new();
+  for (int (*support)(archive*) : Lib->support) support(a);
   // LHA and RAR files of the PC store names in its code page.
-  archive_read_set_options(a, "lha:hdrcharset=CP437,rar:hdrcharset=CP437");
+  Lib->archive_read_set_options(a, "lha:hdrcharset=CP437,rar:hdrcharset=CP437");
   return a;
 }
 
 int Open(archive* a, const DosPackSource& source, const std::string& host_path) {
-  if (!host_path.empty()) return archive_read_open_filename(a, host_path.c_str(), kBlockBytes);
-  return archive_read_open_memory(a, source.bytes, static_cast<size_t>(source.size));
+  if (!host_path.empty()) return Lib->archive_read_open_filename(a, host_path.c_str(), kBlockBytes);
+  return Lib->archive_read_open_memory(a, source.bytes, static_cast<size_t>(source.size));
 }
 
 std::string FormatName(archive* a) {
   std::string name;
-  switch (archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
+  switch (Lib->archive_format(a) & ARCHIVE_FORMAT_BASE_MASK) {
     case ARCHIVE_FORMAT_TAR:
       name = "tar";
       break;
@@ -103,31 +162,31 @@ std::string FormatName(archive* a) {
       name = "xar";
       break;
     default:
-      name = archive_format_name(a) != nullptr ? archive_format_name(a) : "archive";
+      name = Lib->archive_format_name(a) != nullptr ? Lib->archive_format_name(a) : "archive";
   }
   // Filter 0 is the outermost; the last one is the file itself ("none").
-  if (archive_filter_count(a) > 1 && archive_filter_name(a, 0) != nullptr)
-    name += std::string(" (") + archive_filter_name(a, 0) + ")";
+  if (Lib->archive_filter_count(a) > 1 && Lib->archive_filter_name(a, 0) != nullptr)
+    name += std::string(" (") + Lib->archive_filter_name(a, 0) + ")";
   return name;
 }
 
 // Whether reaching a member means reading every member before it.
 bool Solid(archive* a) {
-  const int base = archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
-  return archive_filter_count(a) > 1 || base == ARCHIVE_FORMAT_7ZIP ||
+  const int base = Lib->archive_format(a) & ARCHIVE_FORMAT_BASE_MASK;
+  return Lib->archive_filter_count(a) > 1 || base == ARCHIVE_FORMAT_7ZIP ||
          base == ARCHIVE_FORMAT_RAR || base == ARCHIVE_FORMAT_RAR_V5;
 }
 
 std::string NameOf(archive_entry* entry) {
-  const char* utf8 = archive_entry_pathname_utf8(entry);
+  const char* utf8 = Lib->archive_entry_pathname_utf8(entry);
   if (utf8 != nullptr && DosValidUtf8(utf8)) return utf8;
-  const char* raw = archive_entry_pathname(entry);
+  const char* raw = Lib->archive_entry_pathname(entry);
   if (raw == nullptr) return {};
   return DosValidUtf8(raw) ? std::string(raw) : DosCp437ToUtf8(raw);
 }
 
 std::string ErrorOf(archive* a) {
-  const char* text = archive_error_string(a);
+  const char* text = Lib->archive_error_string(a);
   return text != nullptr ? PrintableText(text) : std::string("unknown error");
 }
 
@@ -142,7 +201,7 @@ DosMemberBytes ReadData(archive* a, const DosPackMember& member) {
   if (member.size <= kPackReadLimit_bytes) out.bytes.reserve(static_cast<size_t>(member.size));
   std::vector<uint8_t> chunk(kReadChunkBytes);
   for (;;) {
-    const la_ssize_t got = archive_read_data(a, chunk.data(), chunk.size());
+    const la_ssize_t got = Lib->archive_read_data(a, chunk.data(), chunk.size());
     if (got == 0) break;
     if (got < 0) {
       DosFailMember(&out, kDosInvalidData, "is damaged (" + ErrorOf(a) + ")");
@@ -163,19 +222,26 @@ DosMemberBytes ReadData(archive* a, const DosPackMember& member) {
 
 void DosReadArchiveIndex(const DosPackSource& source, const std::string& host_path,
                          DosPackIndex* index) {
+  std::string error;
+  Lib = Library(&error);
+  if (Lib == nullptr) {
+    index->error = kDosNotSupported;
+    index->problem = error;
+    return;
+  }
   const Utf8Names names;
   archive* a = NewReader();
   if (Open(a, source, host_path) != ARCHIVE_OK) {
     index->error = kDosInvalidFormat;
     index->problem = "is no archive this program reads";
-    archive_read_free(a);
+    Lib->archive_read_free(a);
     return;
   }
   size_t captured_bytes = 0;
   uint32_t order = 0;
   for (;;) {
     archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(a, &entry);
+    const int status = Lib->archive_read_next_header(a, &entry);
     if (status == ARCHIVE_EOF) break;
     if (status == ARCHIVE_FATAL || status == ARCHIVE_RETRY) {
       if (order == 0) {
@@ -199,20 +265,20 @@ void DosReadArchiveIndex(const DosPackSource& source, const std::string& host_pa
     }
     DosPackMember member;
     member.order = order++;
-    const char* raw = archive_entry_pathname(entry);
+    const char* raw = Lib->archive_entry_pathname(entry);
     member.stored_name = raw != nullptr ? raw : "";
     const std::string name = NameOf(entry);
-    const mode_t type = archive_entry_filetype(entry);
+    const mode_t type = Lib->archive_entry_filetype(entry);
     member.directory = type == AE_IFDIR;
-    member.size = archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0
-                      ? static_cast<uint64_t>(archive_entry_size(entry))
+    member.size = Lib->archive_entry_size_is_set(entry) && Lib->archive_entry_size(entry) > 0
+                      ? static_cast<uint64_t>(Lib->archive_entry_size(entry))
                       : 0;
-    member.time = archive_entry_mtime_is_set(entry) ? DosPackedTime(archive_entry_mtime(entry)) : 0;
-    member.encrypted = archive_entry_is_encrypted(entry) != 0;
+    member.time = Lib->archive_entry_mtime_is_set(entry) ? DosPackedTime(Lib->archive_entry_mtime(entry)) : 0;
+    member.encrypted = Lib->archive_entry_is_encrypted(entry) != 0;
     // Links would lead to other members or out of the pack, devices to the host: none is
     // listed.
     const bool link =
-        archive_entry_hardlink(entry) != nullptr || archive_entry_symlink(entry) != nullptr;
+        Lib->archive_entry_hardlink(entry) != nullptr || Lib->archive_entry_symlink(entry) != nullptr;
     if (link || (type != AE_IFREG && type != AE_IFDIR)) {
       if (index->left_out++ == 0) index->left_out_example = PrintableText(name);
       continue;
@@ -230,22 +296,28 @@ void DosReadArchiveIndex(const DosPackSource& source, const std::string& host_pa
     }
     DosAddPackMember(index, std::move(member), name);
   }
-  archive_read_free(a);
+  Lib->archive_read_free(a);
 }
 
 DosMemberBytes DosReadArchiveMember(const DosPackSource& source, const std::string& host_path,
                                     const DosPackMember& member) {
   DosMemberBytes out;
+  std::string error;
+  Lib = Library(&error);
+  if (Lib == nullptr) {
+    DosFailMember(&out, kDosNotSupported, "could not be read: its pack " + error);
+    return out;
+  }
   const Utf8Names names;
   archive* a = NewReader();
   if (Open(a, source, host_path) != ARCHIVE_OK) {
     DosFailMember(&out, kDosReadFault, "could not be read: its pack cannot be opened");
-    archive_read_free(a);
+    Lib->archive_read_free(a);
     return out;
   }
   for (uint32_t order = 0;; ++order) {
     archive_entry* entry = nullptr;
-    const int status = archive_read_next_header(a, &entry);
+    const int status = Lib->archive_read_next_header(a, &entry);
     if (status == ARCHIVE_EOF || status == ARCHIVE_FATAL || status == ARCHIVE_RETRY) {
       DosFailMember(&out, kDosInvalidData, "could not be found again: its pack is damaged");
       break;
@@ -255,6 +327,6 @@ DosMemberBytes DosReadArchiveMember(const DosPackSource& source, const std::stri
       break;
     }
   }
-  archive_read_free(a);
+  Lib->archive_read_free(a);
   return out;
 }

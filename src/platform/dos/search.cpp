@@ -374,6 +374,11 @@ int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec, DosFind
     rec.Pack = pack;
     return kDosOk;
   }
+  // A single name no entry of the directory can carry, told without its table.
+  if (state->pack == nullptr && upper.find_first_of("*?") == std::string::npos &&
+      upper != "." && upper != ".." && DosValidName(single) &&
+      DosHostSurelyLacks(state->host_dir, single))
+    return kDosNoMoreFiles;
   if (state->pack != nullptr) {
     state->table = state->pack->dirs[static_cast<size_t>(place.dir)].table;
     state->parent_host_dir = state->host_dir;  // a pack's directories all have "." and ".."

@@ -231,6 +231,25 @@ bool DosHostHoldsPlainName(const std::string& host_dir, std::string_view name) {
          other.st_dev != entry.st_dev || other.st_ino != entry.st_ino;
 }
 
+bool DosHostSurelyLacks(const std::string& host_dir, const std::string& dos_name) {
+  if (dos_name.find('~') != std::string::npos) return false;
+  DIR* dir = opendir(host_dir.c_str());
+  if (dir == nullptr) return false;
+  bool lacks = true;
+  errno = 0;
+  while (const dirent* item = readdir(dir)) {
+    const std::string_view name = item->d_name;
+    if (name == "." || name == "..") continue;
+    if (name.size() >= dos_name.size() && DosExactName(name) == dos_name) {
+      lacks = false;
+      break;
+    }
+  }
+  if (errno != 0) lacks = false;
+  closedir(dir);
+  return lacks;
+}
+
 void DosSetTableTrustDelay(int64_t delay_ns) {
   Cache.trust_delay_ns = delay_ns;
 }
@@ -245,8 +264,8 @@ namespace {
 //  - a name whose entry is spelled otherwise on the host: in lower or mixed case
 //    (tower.ans is TOWER.ANS only when no other spelling of it sorts first), or with
 //    letters beyond ASCII,
-//  - a name no entry carries spelled so: only the table can tell that no other spelling
-//    of it, and no alias, is there either,
+//  - a name no entry carries spelled so, unless no entry's own name is that name in any
+//    spelling and the name is no alias (one pass over the names tells it),
 //  - any name in a directory that cannot be read (the table's error is the answer) or
 //    whose entry answers to the lower-case spelling too (a file system that ignores case).
 // kDosFileNotFound when no entry has the name; the table's errors otherwise.
@@ -255,6 +274,8 @@ int FindEntry(const std::string& host_dir, const std::string& dos_name, std::str
     *host_path = DosHostJoin(host_dir, dos_name);
     return kDosOk;
   }
+  // A search along PATH asks many directories for a name most of them lack.
+  if (DosHostSurelyLacks(host_dir, dos_name)) return kDosFileNotFound;
   int error = kDosOk;
   const std::shared_ptr<const DosDirTable> table = DosReadDirTable(host_dir, &error);
   if (table == nullptr) return error;
