@@ -131,6 +131,9 @@ bool DosPlainName(std::string_view name);
 // *error: kDosPathNotFound when it is missing or no directory, kDosAccessDenied when it
 // cannot be read.
 std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, int* error);
+// The table of host_dir when one is remembered and the directory has not changed since;
+// null otherwise (nothing is read).
+std::shared_ptr<const DosDirTable> DosRememberedDirTable(const std::string& host_dir);
 // Forgets every remembered table (the benchmark uses it to measure a cold listing) and
 // goes back to the usual trust delay.
 void DosForgetDirTables();

@@ -377,6 +377,7 @@ int DosFindFirst(std::string_view mask, uint8_t attr, DosSearchRec& rec, DosFind
   // A single name no entry of the directory can carry, told without its table.
   if (state->pack == nullptr && upper.find_first_of("*?") == std::string::npos &&
       upper != "." && upper != ".." && DosValidName(single) &&
+      DosRememberedDirTable(state->host_dir) == nullptr &&
       DosHostSurelyLacks(state->host_dir, single))
     return kDosNoMoreFiles;
   if (state->pack != nullptr) {

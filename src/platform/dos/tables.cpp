@@ -145,6 +145,30 @@ int DosErrorFromErrno(int host_errno) {
   }
 }
 
+namespace {
+
+// The remembered table of the directory st describes, if any (in *slot), and whether it
+// still holds.
+bool RememberedTable(const struct stat& st, CachedTable** slot) {
+  *slot = nullptr;
+  for (CachedTable& cached : Cache.tables) {
+    if (cached.device == st.st_dev && cached.inode == st.st_ino) *slot = &cached;
+  }
+  return *slot != nullptr && (*slot)->trusted && (*slot)->mtime_ns == Nanoseconds(st.st_mtim) &&
+         (*slot)->ctime_ns == Nanoseconds(st.st_ctim);
+}
+
+}  // namespace
+
+std::shared_ptr<const DosDirTable> DosRememberedDirTable(const std::string& host_dir) {
+  struct stat st {};
+  CachedTable* slot = nullptr;
+  if (stat(host_dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || !RememberedTable(st, &slot))
+    return nullptr;
+  slot->last_use = ++Cache.uses;
+  return slot->table;
+}
+
 std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, int* error) {
   struct stat st {};
   if (stat(host_dir.c_str(), &st) != 0) {
@@ -156,11 +180,7 @@ std::shared_ptr<const DosDirTable> DosReadDirTable(const std::string& host_dir, 
     return nullptr;
   }
   CachedTable* slot = nullptr;
-  for (CachedTable& cached : Cache.tables) {
-    if (cached.device == st.st_dev && cached.inode == st.st_ino) slot = &cached;
-  }
-  if (slot != nullptr && slot->trusted && slot->mtime_ns == Nanoseconds(st.st_mtim) &&
-      slot->ctime_ns == Nanoseconds(st.st_ctim)) {
+  if (RememberedTable(st, &slot)) {
     slot->last_use = ++Cache.uses;
     *error = kDosOk;
     return slot->table;
@@ -275,9 +295,10 @@ int FindEntry(const std::string& host_dir, const std::string& dos_name, std::str
     return kDosOk;
   }
   // A search along PATH asks many directories for a name most of them lack.
-  if (DosHostSurelyLacks(host_dir, dos_name)) return kDosFileNotFound;
+  std::shared_ptr<const DosDirTable> table = DosRememberedDirTable(host_dir);
+  if (table == nullptr && DosHostSurelyLacks(host_dir, dos_name)) return kDosFileNotFound;
   int error = kDosOk;
-  const std::shared_ptr<const DosDirTable> table = DosReadDirTable(host_dir, &error);
+  if (table == nullptr) table = DosReadDirTable(host_dir, &error);
   if (table == nullptr) return error;
   const DosDirEntry* entry = table->Find(dos_name);
   if (entry == nullptr) return kDosFileNotFound;
